@@ -1,0 +1,17 @@
+# The project's compile options, applied to every target of ours (not to
+# third-party code, whose headers may hold literals that code page 932 lacks).
+set(BRHTML_WARNINGS
+    -Wall -Wextra -Wpedantic
+    -Wconversion -Wsign-conversion -Wshadow
+    -Wnon-virtual-dtor -Wold-style-cast -Wcast-align
+    -Woverloaded-virtual -Wnull-dereference -Wdouble-promotion)
+
+function(brhtml_target_options target)
+    # Sources are UTF-8; every string literal is compiled to code page 932,
+    # the code page of the program's texts and prompts.
+    target_compile_options(${target} PRIVATE -finput-charset=UTF-8 -fexec-charset=CP932)
+    target_compile_options(${target} PRIVATE ${BRHTML_WARNINGS})
+    if(BRHTML_WERROR)
+        target_compile_options(${target} PRIVATE -Werror)
+    endif()
+endfunction()

@@ -1,0 +1,78 @@
+#pragma once
+// The error kinds of brhtml. Every failure is raised as one of these and
+// caught only by the driver's entry function, which reports kind name,
+// message and the code address the error was raised from.
+
+#include <new>
+#include <string>
+
+namespace brhtml {
+
+// The messages shown in the error report, in code page 932.
+inline constexpr char RangeErrorMessage[] = "範囲チェックエラー";
+inline constexpr char IntOverflowMessage[] = "整数のオーバーフロー";
+inline constexpr char OutOfMemoryMessage[] = "メモリが足りません";
+inline constexpr char ClipboardOpenMessage[] = "クリップボードを開くことができません";
+
+// Base kind. The kind name shown to the user is the class name.
+class Exception {
+public:
+    Exception(const char* kindName, std::string message, const void* raisedAt);
+    Exception(const Exception&) = default;
+    Exception& operator=(const Exception&) = default;
+    virtual ~Exception() = default;
+
+    const char* KindName() const noexcept { return kindName_; }
+    const std::string& Message() const noexcept { return message_; }
+    const void* RaisedAt() const noexcept { return raisedAt_; }
+
+private:
+    const char* kindName_;
+    std::string message_;
+    const void* raisedAt_;
+};
+
+// "ファイル <name> は開けません"
+class EFOpenError : public Exception {
+public:
+    EFOpenError(const std::string& fileName, const void* raisedAt);
+};
+
+// "ファイル <name> を作成できません"
+class EFCreateError : public Exception {
+public:
+    EFCreateError(const std::string& fileName, const void* raisedAt);
+};
+
+class ERangeError : public Exception {
+public:
+    explicit ERangeError(const void* raisedAt);
+};
+
+class EIntOverflow : public Exception {
+public:
+    explicit EIntOverflow(const void* raisedAt);
+};
+
+// Also a std::bad_alloc, so that it may leave operator new through the new
+// handler and still be caught with the other kinds. Exception deliberately
+// has no std::exception base, which keeps that base unambiguous here.
+class EOutOfMemory : public Exception, public std::bad_alloc {
+public:
+    explicit EOutOfMemory(const void* raisedAt);
+    const char* what() const noexcept override;
+};
+
+// Raise helpers. Each records the address its caller will return to, so the
+// report points at the code that failed rather than at the helper.
+[[noreturn]] void RaiseException(const std::string& message);
+[[noreturn]] void RaiseFOpenError(const std::string& fileName);
+[[noreturn]] void RaiseFCreateError(const std::string& fileName);
+[[noreturn]] void RaiseRangeError();
+[[noreturn]] void RaiseIntOverflow();
+[[noreturn]] void RaiseOutOfMemory();
+
+// Makes every failed allocation of the process raise EOutOfMemory.
+void InstallOutOfMemoryHandler();
+
+}  // namespace brhtml

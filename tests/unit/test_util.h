@@ -1,0 +1,78 @@
+#pragma once
+// Helpers shared by the unit tests.
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <deque>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/errors.h"
+#include "core/text.h"
+
+namespace brhtml::test {
+
+// The bytes of a text as printable ASCII, every other byte as \xNN, so that a
+// mismatch in a double-byte row reads as bytes rather than as mojibake.
+inline std::string Hex(const Text& text) {
+    std::string out;
+    for (char c : text) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b >= 0x20 && b < 0x7F && b != '\\') {
+            out += c;
+        } else {
+            char buf[8];
+            std::snprintf(buf, sizeof buf, "\\x%02X", b);
+            out += buf;
+        }
+    }
+    return out;
+}
+
+// Checks that fn raises the error kind E with the given message.
+template <class E, class Fn>
+void ExpectRaises(const Text& message, Fn&& fn) {
+    try {
+        fn();
+        ADD_FAILURE() << "nothing was raised; expected " << Hex(message);
+    } catch (const E& e) {
+        EXPECT_EQ(Hex(e.Message()), Hex(message));
+        EXPECT_NE(e.RaisedAt(), nullptr);
+    }
+}
+
+// A question function that plays back a script of answers and records the
+// questions. A question beyond the script fails the test: an extra question
+// must not pass silently as No.
+class ScriptedAsk {
+public:
+    explicit ScriptedAsk(std::deque<bool> answers = {}) : answers_(std::move(answers)) {}
+
+    bool operator()(const Text& question) {
+        Questions.push_back(question);
+        if (answers_.empty()) {
+            ADD_FAILURE() << "unscripted question: " << Hex(question);
+            return false;
+        }
+        const bool answer = answers_.front();
+        answers_.pop_front();
+        return answer;
+    }
+
+    // The function to hand to the code under test; it records into this object.
+    std::function<bool(const Text&)> Fn() {
+        return [this](const Text& question) { return (*this)(question); };
+    }
+
+    // Answers left over: a question the program should have asked.
+    std::size_t Unused() const { return answers_.size(); }
+
+    std::vector<Text> Questions;
+
+private:
+    std::deque<bool> answers_;
+};
+
+}  // namespace brhtml::test
