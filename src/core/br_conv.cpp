@@ -1,0 +1,319 @@
+#include "core/br_conv.h"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cstring>
+#include <cstdint>
+#include <string_view>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace brhtml::br_conv {
+
+namespace {
+
+using View = std::string_view;
+constexpr std::size_t NotFound = View::npos;
+
+constexpr unsigned char Byte(char c) { return static_cast<unsigned char>(c); }
+
+// Finds and counts the bytes of a small set, sixteen bytes at a step where
+// the processor has SSE2 (every x86-64 does), byte by byte elsewhere and for
+// the last bytes.
+template <std::size_t N>
+class ByteFinder {
+public:
+    explicit constexpr ByteFinder(const std::array<unsigned char, N>& bytes) : bytes_(bytes) {}
+
+    // The first byte of the set in [p, end), or end.
+    const char* Next(const char* p, const char* end) const {
+#if defined(__SSE2__)
+        __m128i patterns[N];
+        SetPatterns(patterns);
+        for (; end - p >= 16; p += 16) {
+            const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+            __m128i hits = _mm_setzero_si128();
+            for (const __m128i& pattern : patterns) hits = _mm_or_si128(hits, _mm_cmpeq_epi8(block, pattern));
+            const int mask = _mm_movemask_epi8(hits);
+            if (mask != 0) return p + std::countr_zero(static_cast<unsigned>(mask));
+        }
+#endif
+        for (; p != end; ++p) {
+            for (unsigned char b : bytes_) {
+                if (Byte(*p) == b) return p;
+            }
+        }
+        return end;
+    }
+
+    // How often each byte of the set occurs in [p, end), in the set's order.
+    std::array<std::size_t, N> Count(const char* p, const char* end) const {
+        std::array<std::size_t, N> counts{};
+#if defined(__SSE2__)
+        __m128i patterns[N];
+        SetPatterns(patterns);
+        while (end - p >= 16) {
+            // Per byte lane, up to 255 hits before the lanes are summed; a
+            // match compares to -1, so subtracting it adds one.
+            __m128i lanes[N];
+            for (__m128i& lane : lanes) lane = _mm_setzero_si128();
+            for (int round = 0; round < 255 && end - p >= 16; ++round, p += 16) {
+                const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+                for (std::size_t i = 0; i < N; ++i)
+                    lanes[i] = _mm_sub_epi8(lanes[i], _mm_cmpeq_epi8(block, patterns[i]));
+            }
+            for (std::size_t i = 0; i < N; ++i) {
+                const __m128i sums = _mm_sad_epu8(lanes[i], _mm_setzero_si128());
+                counts[i] += static_cast<std::size_t>(_mm_cvtsi128_si32(sums)) +
+                             static_cast<std::size_t>(_mm_cvtsi128_si32(_mm_unpackhi_epi64(sums, sums)));
+            }
+        }
+#endif
+        for (; p != end; ++p) {
+            for (std::size_t i = 0; i < N; ++i) counts[i] += Byte(*p) == bytes_[i];
+        }
+        return counts;
+    }
+
+private:
+#if defined(__SSE2__)
+    void SetPatterns(__m128i (&patterns)[N]) const {
+        for (std::size_t i = 0; i < N; ++i) patterns[i] = _mm_set1_epi8(static_cast<char>(bytes_[i]));
+    }
+#endif
+
+    std::array<unsigned char, N> bytes_;
+};
+
+struct Replacement {
+    unsigned char Byte;
+    View With;
+};
+
+constexpr std::array<Replacement, 4> Entities{{
+    {'"', "&quot;"},
+    {'&', "&amp;"},
+    {'<', "&lt;"},
+    {'>', "&gt;"},
+}};
+
+constexpr std::array<Replacement, 2> LineBreaks{{
+    {'\n', "<br>\r\n"},
+    {'\r', ""},
+}};
+
+template <std::size_t N>
+constexpr ByteFinder<N> FinderOf(const std::array<Replacement, N>& replacements) {
+    std::array<unsigned char, N> bytes{};
+    for (std::size_t i = 0; i < N; ++i) bytes[i] = replacements[i].Byte;
+    return ByteFinder<N>(bytes);
+}
+
+const ByteFinder<4> SpecialCharFinder = FinderOf(Entities);
+const ByteFinder<2> LineBreakFinder = FinderOf(LineBreaks);
+
+// The text with every byte of the table replaced. The result's size is
+// counted first, so the result is allocated once and written front to back,
+// one run of unchanged bytes or one replacement at a time.
+template <std::size_t N>
+Text ReplaceEach(const Text& text, const std::array<Replacement, N>& replacements, const ByteFinder<N>& finder) {
+    const char* p = text.data();
+    const char* const end = p + Length(text);
+
+    const auto counts = finder.Count(p, end);
+    std::int64_t size = static_cast<std::int64_t>(text.size());
+    for (std::size_t i = 0; i < N; ++i)
+        size += static_cast<std::int64_t>(counts[i]) * (static_cast<std::int64_t>(replacements[i].With.size()) - 1);
+
+    Text result;
+    result.reserve(static_cast<std::size_t>(NarrowTo<Pos>(size)));
+    for (const char* hit; (hit = finder.Next(p, end)) != end; p = hit + 1) {
+        result.append(p, static_cast<std::size_t>(hit - p));
+        for (const Replacement& r : replacements) {
+            if (r.Byte == Byte(*hit)) result.append(r.With);
+        }
+    }
+    result.append(p, static_cast<std::size_t>(end - p));
+    return result;
+}
+
+// The part of a text that the character-aware search looks at: the bytes
+// before its first NUL.
+View BeforeNul(View text) { return text.substr(0, text.find('\0')); }
+
+// Decides whether a match starts on the second byte of a double-byte
+// character: it does when an odd number of lead bytes stand right before
+// it, counted back to the start of the searched text. Matches must be tested
+// in increasing order; the count of the previous one is kept so that a long
+// run of lead bytes is never walked twice.
+class TrailByteTest {
+public:
+    TrailByteTest(View text, const LeadByteSet& leadBytes) : text_(text), leadBytes_(leadBytes) {}
+
+    bool StartsOnTrailByte(std::size_t index) {
+        std::size_t count = 0;
+        for (std::size_t i = index; i > 0 && leadBytes_.IsLead(text_[i - 1]); --i) {
+            if (i - 1 == lastIndex_) {
+                count += 1 + lastCount_;
+                break;
+            }
+            ++count;
+        }
+        lastIndex_ = index;
+        lastCount_ = count;
+        return count % 2 == 1;
+    }
+
+private:
+    View text_;
+    const LeadByteSet& leadBytes_;
+    std::size_t lastIndex_ = NotFound;
+    std::size_t lastCount_ = 0;
+};
+
+// Index of the first match of pattern in text that CharAwareFind accepts.
+std::size_t CharAwareIndex(View pattern, View text, const LeadByteSet& leadBytes) {
+    if (pattern.empty() || text.empty()) return NotFound;
+    const View searched = BeforeNul(text);
+    TrailByteTest test(text, leadBytes);
+    for (std::size_t i = searched.find(pattern); i != NotFound; i = searched.find(pattern, i + 1)) {
+        if (!test.StartsOnTrailByte(i)) return i;
+    }
+    return NotFound;
+}
+
+constexpr View Schemes[] = {"http", "https", "ftp"};
+constexpr View SchemeEnd = "://";
+
+// Index of the first URL prefix in a text already cut at its first NUL that
+// CharAwareFind would accept for its own prefix. All three prefixes end in
+// "://", which cannot overlap itself, and at most one of them can end at a
+// given "://"; walking the "://" once therefore meets every candidate of all
+// three in text order, and the first accepted one is the leftmost of the
+// three searches' results.
+std::size_t UrlStartIndex(View searched, const LeadByteSet& leadBytes) {
+    TrailByteTest test(searched, leadBytes);
+    for (std::size_t sep = searched.find(SchemeEnd); sep != NotFound;
+         sep = searched.find(SchemeEnd, sep + 1)) {
+        for (View scheme : Schemes) {
+            if (sep < scheme.size() || searched.substr(sep - scheme.size(), scheme.size()) != scheme) continue;
+            const std::size_t start = sep - scheme.size();
+            if (!test.StartsOnTrailByte(start)) return start;
+            break;
+        }
+    }
+    return NotFound;
+}
+
+constexpr std::array<bool, 256> MakeUrlChars() {
+    std::array<bool, 256> url{};
+    for (int c = 'a'; c <= 'z'; ++c) url[static_cast<std::size_t>(c)] = true;
+    for (int c = 'A'; c <= 'Z'; ++c) url[static_cast<std::size_t>(c)] = true;
+    for (int c = '0'; c <= '9'; ++c) url[static_cast<std::size_t>(c)] = true;
+    for (char c : View(":/_.%~#-=+&?;")) url[Byte(c)] = true;
+    return url;
+}
+
+constexpr std::array<bool, 256> UrlChars = MakeUrlChars();
+
+// The entities that escaping makes of characters that end a URL.
+bool BeginsClosingEntity(View text) {
+    return text.starts_with("&quot;") || text.starts_with("&lt;") || text.starts_with("&gt;");
+}
+
+std::size_t UrlLengthAt(View text, std::size_t start) {
+    std::size_t i = start;
+    while (i < text.size() && UrlChars[Byte(text[i])]) {
+        if (text[i] == '&' && BeginsClosingEntity(text.substr(i))) break;
+        ++i;
+    }
+    return i - start;
+}
+
+// Appends the URL with its first "&amp;" turned back into "&".
+void AppendHrefForm(Text& out, View url, const LeadByteSet& leadBytes) {
+    const std::size_t amp = CharAwareIndex("&amp;", url, leadBytes);
+    if (amp == NotFound) {
+        out.append(url);
+        return;
+    }
+    out.append(url.substr(0, amp + 1));
+    out.append(url.substr(amp + 5));
+}
+
+// Position of an index into a text whose length has been checked.
+Pos PosOf(std::size_t index) { return index == NotFound ? 0 : static_cast<Pos>(index + 1); }
+
+}  // namespace
+
+bool HasSpecialChars(const Text& text) {
+    const char* const end = text.data() + text.size();
+    return SpecialCharFinder.Next(text.data(), end) != end;
+}
+
+Text EscapeSpecialChars(const Text& text) { return ReplaceEach(text, Entities, SpecialCharFinder); }
+
+Text ConvertLineBreaks(const Text& text) { return ReplaceEach(text, LineBreaks, LineBreakFinder); }
+
+Pos CharAwareFind(const Text& pattern, const Text& text, const LeadByteSet& leadBytes) {
+    Length(pattern);
+    Length(text);
+    return PosOf(CharAwareIndex(pattern, text, leadBytes));
+}
+
+Pos FindUrlStart(const Text& text, const LeadByteSet& leadBytes) {
+    Length(text);
+    return PosOf(UrlStartIndex(BeforeNul(text), leadBytes));
+}
+
+Pos UrlLength(const Text& text, Pos start) {
+    if (start < 1 || start > CheckedAdd(Length(text), 1)) RaiseRangeError();
+    return static_cast<Pos>(UrlLengthAt(text, static_cast<std::size_t>(start - 1)));
+}
+
+Text LinkUrls(const Text& text, const LeadByteSet& leadBytes, const AskYesNo& ask) {
+    Length(text);
+    const View input(text);
+    Text output;
+    output.reserve(input.size());
+
+    // The rest is input[rest..]. Its first NUL is the input's first NUL at or
+    // after rest, as no URL holds a NUL, so the cut is found once.
+    const View searchable = BeforeNul(input);
+    // Reused for every URL; the href form is its tail.
+    Text question;
+    std::size_t rest = 0;
+    while (rest < input.size()) {
+        const View remaining = input.substr(rest);
+        const View searched = searchable.substr(std::min(rest, searchable.size()));
+        const std::size_t start = UrlStartIndex(searched, leadBytes);
+        if (start == NotFound) {
+            output.append(remaining);
+            break;
+        }
+        const View url = remaining.substr(start, UrlLengthAt(remaining, start));
+        question.assign(UrlQuestion);
+        AppendHrefForm(question, url, leadBytes);
+        const View href = View(question).substr(View(UrlQuestion).size());
+        const bool link = ask(question);
+
+        output.append(remaining.substr(0, start));
+        if (link) {
+            output += "<a href=\"";
+            output += href;
+            output += "\">";
+            output += url;
+            output += "</a>";
+        } else {
+            output += url;
+        }
+        rest += start + url.size();
+    }
+    Length(output);
+    return output;
+}
+
+}  // namespace brhtml::br_conv

@@ -1,0 +1,48 @@
+#pragma once
+// br_conv: the text-to-HTML operations. Each takes whole texts and returns a
+// new value; the unit keeps no state. The lead-byte set is passed in by the
+// caller, and LinkUrls asks its questions through the function it is given.
+
+#include <functional>
+
+#include "core/lead_bytes.h"
+#include "core/text.h"
+
+namespace brhtml::br_conv {
+
+// Asks one Yes/No question; true only for an explicit Yes.
+using AskYesNo = std::function<bool(const Text& question)>;
+
+// The question asked for each URL; the href form of the URL follows it.
+inline constexpr char UrlQuestion[] = "URLが見つかりました。タグに変換しますか？\r\n";
+
+// True if the text holds at least one of the bytes " & < >.
+bool HasSpecialChars(const Text& text);
+
+// The text with each " & < > replaced by &quot; &amp; &lt; &gt;.
+Text EscapeSpecialChars(const Text& text);
+
+// The text with each line feed replaced by "<br>\r\n" and each carriage
+// return dropped.
+Text ConvertLineBreaks(const Text& text);
+
+// Position of the first occurrence of pattern in text that lies before the
+// text's first NUL and does not begin on the second byte of a double-byte
+// character; 0 if none or if either is empty. Bytes are compared exactly.
+Pos CharAwareFind(const Text& pattern, const Text& text, const LeadByteSet& leadBytes);
+
+// Position of the leftmost "http://", "https://" or "ftp://" that
+// CharAwareFind finds; 0 if none.
+Pos FindUrlStart(const Text& text, const LeadByteSet& leadBytes);
+
+// Number of consecutive URL characters from start on. An "&" that begins
+// "&quot;", "&lt;" or "&gt;" ends the URL, as the character it stands for
+// would. start runs from 1 to the text's length plus 1; ERangeError otherwise.
+Pos UrlLength(const Text& text, Pos start);
+
+// The text with every URL that ask confirms wrapped in an anchor. One
+// question per URL, in text order; the href form turns the URL's first
+// "&amp;" back into "&".
+Text LinkUrls(const Text& text, const LeadByteSet& leadBytes, const AskYesNo& ask);
+
+}  // namespace brhtml::br_conv

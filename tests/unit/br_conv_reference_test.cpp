@@ -1,0 +1,174 @@
+// Cross-checks br_conv against slow, literal implementations of its rules on
+// generated texts: every candidate tested, every search started afresh, the
+// rest of the text copied for each URL.
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string_view>
+
+#include "core/br_conv.h"
+#include "test_util.h"
+
+namespace brhtml {
+namespace {
+
+using namespace br_conv;
+using test::Hex;
+
+Pos RefCharAwareFind(const Text& pattern, const Text& text, const LeadByteSet& lead) {
+    if (pattern.empty() || text.empty()) return 0;
+    const std::size_t limit = std::min(text.find('\0'), text.size());
+    for (std::size_t i = 0; i + pattern.size() <= limit; ++i) {
+        if (text.compare(i, pattern.size(), pattern) != 0) continue;
+        std::size_t leads = 0;
+        while (leads < i && lead.IsLead(text[i - 1 - leads])) ++leads;
+        if (leads % 2 == 0) return static_cast<Pos>(i + 1);
+    }
+    return 0;
+}
+
+Pos RefFindUrlStart(const Text& text, const LeadByteSet& lead) {
+    Pos best = 0;
+    for (const char* prefix : {"http://", "https://", "ftp://"}) {
+        const Pos p = RefCharAwareFind(prefix, text, lead);
+        if (p > 0 && (best == 0 || p < best)) best = p;
+    }
+    return best;
+}
+
+bool RefIsUrlChar(unsigned char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+           std::string_view(":/_.%~#-=+&?;").find(static_cast<char>(c)) != std::string_view::npos;
+}
+
+Pos RefUrlLength(const Text& text, Pos start) {
+    Pos n = 0;
+    for (std::size_t i = static_cast<std::size_t>(start - 1); i < text.size(); ++i, ++n) {
+        if (!RefIsUrlChar(static_cast<unsigned char>(text[i]))) break;
+        const Text after = text.substr(i);
+        if (after.starts_with("&quot;") || after.starts_with("&lt;") || after.starts_with("&gt;")) break;
+    }
+    return n;
+}
+
+Text RefLinkUrls(const Text& text, const LeadByteSet& lead, const AskYesNo& ask) {
+    Text output;
+    Text rest = text;
+    while (!rest.empty()) {
+        const Pos start = RefFindUrlStart(rest, lead);
+        if (start == 0) {
+            output += rest;
+            break;
+        }
+        const Pos n = RefUrlLength(rest, start);
+        const Text url = rest.substr(static_cast<std::size_t>(start - 1), static_cast<std::size_t>(n));
+        const Pos p = RefCharAwareFind("&amp;", url, lead);
+        const Text href = p == 0 ? url : url.substr(0, static_cast<std::size_t>(p)) + url.substr(static_cast<std::size_t>(p + 4));
+        const bool yes = ask(Text(UrlQuestion) + href);
+        output += rest.substr(0, static_cast<std::size_t>(start - 1));
+        output += yes ? "<a href=\"" + href + "\">" + url + "</a>" : url;
+        rest = rest.substr(static_cast<std::size_t>(start - 1 + n));
+    }
+    return output;
+}
+
+// Texts built from pieces that meet at every kind of boundary: prefixes,
+// prefix fragments, lead bytes in runs, entities, NUL.
+Text Generate(std::mt19937& rng, std::size_t pieces) {
+    static const Text Pieces[] = {
+        "http://", "https://", "ftp://", "h", "ttp://", "tp://", "s", "://", "\x83", "\x81", "\x88\x9F",
+        "\x83\x5C", "a", " ", ",", "&amp;", "&quot;", "&lt;", "&gt;", "&", "\"", "<", ">", Text("\0", 1),
+        "\r\n", "\n", "\r", "x.jp/", "?q=1", ";", "<br>\r\n", "\xE0", "\xFC", "\xFD",
+    };
+    std::uniform_int_distribution<std::size_t> pick(0, std::size(Pieces) - 1);
+    Text text;
+    for (std::size_t i = 0; i < pieces; ++i) text += Pieces[pick(rng)];
+    return text;
+}
+
+const LeadByteSet LeadSets[] = {LeadByteSet::Cp932(), LeadByteSet()};
+
+TEST(BrConvReference, CharAwareFindAndFindUrlStartAgree) {
+    std::mt19937 rng(1234);
+    const Text Patterns[] = {"http://", "h", "\x81", "\x81\x81", "\x83\x5C", "://", "&amp;", "a"};
+    for (int round = 0; round < 3000; ++round) {
+        const Text text = Generate(rng, static_cast<std::size_t>(round % 40));
+        for (const auto& lead : LeadSets) {
+            SCOPED_TRACE(Hex(text));
+            for (const auto& pattern : Patterns)
+                ASSERT_EQ(CharAwareFind(pattern, text, lead), RefCharAwareFind(pattern, text, lead)) << Hex(pattern);
+            ASSERT_EQ(FindUrlStart(text, lead), RefFindUrlStart(text, lead));
+        }
+    }
+}
+
+TEST(BrConvReference, LinkUrlsAgreesQuestionForQuestion) {
+    std::mt19937 rng(5678);
+    for (int round = 0; round < 3000; ++round) {
+        const Text text = Generate(rng, static_cast<std::size_t>(round % 60));
+        for (const auto& lead : LeadSets) {
+            SCOPED_TRACE(Hex(text));
+            const auto seed = rng();
+            std::mt19937 answersA(seed), answersB(seed);
+            std::vector<Text> asked, refAsked;
+            const Text got = LinkUrls(text, lead, [&](const Text& q) {
+                asked.push_back(q);
+                return answersA() % 2 == 0;
+            });
+            const Text want = RefLinkUrls(text, lead, [&](const Text& q) {
+                refAsked.push_back(q);
+                return answersB() % 2 == 0;
+            });
+            ASSERT_EQ(Hex(got), Hex(want));
+            ASSERT_EQ(asked, refAsked);
+        }
+    }
+}
+
+TEST(BrConvReference, EveryAnswerNoReturnsTheInput) {
+    std::mt19937 rng(42);
+    for (int round = 0; round < 1000; ++round) {
+        const Text text = Generate(rng, 50);
+        EXPECT_EQ(Hex(LinkUrls(text, LeadByteSet::Cp932(), [](const Text&) { return false; })), Hex(text));
+    }
+}
+
+// Undoes the four entities; every other "&" is a fault of the escaping.
+Text Unescape(const Text& escaped) {
+    Text out;
+    for (std::size_t i = 0; i < escaped.size();) {
+        if (escaped[i] != '&') {
+            out += escaped[i++];
+            continue;
+        }
+        bool known = false;
+        for (auto [entity, c] : {std::pair{"&quot;", '"'}, {"&amp;", '&'}, {"&lt;", '<'}, {"&gt;", '>'}}) {
+            if (escaped.compare(i, std::char_traits<char>::length(entity), entity) == 0) {
+                out += c;
+                i += std::char_traits<char>::length(entity);
+                known = true;
+                break;
+            }
+        }
+        if (!known) {
+            ADD_FAILURE() << "bare & at " << i << " in " << Hex(escaped);
+            return out;
+        }
+    }
+    return out;
+}
+
+TEST(BrConvReference, EscapingLeavesNoSpecialCharAndUndoesExactly) {
+    std::mt19937 rng(99);
+    for (int round = 0; round < 1000; ++round) {
+        const Text text = Generate(rng, 30);
+        const Text escaped = EscapeSpecialChars(text);
+        ASSERT_EQ(escaped.find_first_of("\"<>"), Text::npos) << Hex(escaped);
+        ASSERT_EQ(Hex(Unescape(escaped)), Hex(text));
+        ASSERT_EQ(HasSpecialChars(text), escaped != text);
+    }
+}
+
+}  // namespace
+}  // namespace brhtml

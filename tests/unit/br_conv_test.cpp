@@ -1,0 +1,267 @@
+#include <gtest/gtest.h>
+
+#include <deque>
+
+#include "core/br_conv.h"
+#include "test_util.h"
+
+namespace brhtml {
+namespace {
+
+using namespace br_conv;
+using test::ExpectRaises;
+using test::Hex;
+using test::ScriptedAsk;
+
+const LeadByteSet Cp932 = LeadByteSet::Cp932();
+const LeadByteSet SingleByte;
+
+// Bytes spelled out: a lead byte followed by the character it starts.
+#define DO "\x83\x68"   // katakana DO; its second byte is 'h'
+#define SO "\x83\x5C"   // katakana SO; its second byte is a backslash
+#define A_ "\x88\x9F"   // kanji A; its second byte is itself a lead byte value
+
+struct PredicateCase {
+    const char* Shows;
+    Text In;
+    bool Expected;
+};
+
+const PredicateCase SpecialCases[] = {
+    {"empty text", "", false},
+    {"plain text", "abc xyz", false},
+    {"apostrophe is not special", "it's", false},
+    {"double-byte text", SO A_ DO, false},
+    {"double quote", "a\"b", true},
+    {"ampersand", "&", true},
+    {"less-than first", "<a", true},
+    {"greater-than as the last byte", "abc>", true},
+    {"special after a NUL", Text("a\0<", 3), true},
+};
+
+TEST(HasSpecialChars, Cases) {
+    for (const auto& c : SpecialCases) {
+        SCOPED_TRACE(c.Shows);
+        EXPECT_EQ(HasSpecialChars(c.In), c.Expected);
+    }
+}
+
+struct ConversionCase {
+    const char* Shows;
+    Text In;
+    Text Out;
+};
+
+const ConversionCase EscapeCases[] = {
+    {"empty text", "", ""},
+    {"all four", "a\"b&c<d>e", "a&quot;b&amp;c&lt;d&gt;e"},
+    {"at both ends", "<p>", "&lt;p&gt;"},
+    {"existing entity is escaped again", "&amp;", "&amp;amp;"},
+    {"apostrophe, CR LF, NUL and double-byte bytes pass", Text("'\r\n\0" SO A_, 8),
+     Text("'\r\n\0" SO A_, 8)},
+    {"runs of specials", "<<&&", "&lt;&lt;&amp;&amp;"},
+};
+
+TEST(EscapeSpecialChars, Cases) {
+    for (const auto& c : EscapeCases) {
+        SCOPED_TRACE(c.Shows);
+        EXPECT_EQ(Hex(EscapeSpecialChars(c.In)), Hex(c.Out));
+    }
+}
+
+const ConversionCase LineBreakCases[] = {
+    {"empty text", "", ""},
+    {"CR LF gives one break", "a\r\nb", "a<br>\r\nb"},
+    {"LF CR gives one break", "a\n\rb", "a<br>\r\nb"},
+    {"two LF give two", "a\n\nb", "a<br>\r\n<br>\r\nb"},
+    {"lone CR joins the lines", "a\rb", "ab"},
+    {"ends with a line feed", "a\n", "a<br>\r\n"},
+    {"existing <br> is left alone", "a<br>b", "a<br>b"},
+    {"NUL and double-byte bytes pass", Text("\0" SO "\n", 4), Text("\0" SO "<br>\r\n", 9)},
+};
+
+TEST(ConvertLineBreaks, Cases) {
+    for (const auto& c : LineBreakCases) {
+        SCOPED_TRACE(c.Shows);
+        EXPECT_EQ(Hex(ConvertLineBreaks(c.In)), Hex(c.Out));
+    }
+}
+
+struct FindCase {
+    const char* Shows;
+    Text Pattern;
+    Text In;
+    Pos Cp932;
+    Pos SingleByte;
+};
+
+const FindCase FindCases[] = {
+    {"empty pattern", "", "abc", 0, 0},
+    {"empty text", "a", "", 0, 0},
+    {"plain match", "b", "abc", 2, 2},
+    {"first of overlapping matches", "aa", "aaa", 1, 1},
+    {"no case folding", "http://", "HTTP://x", 0, 0},
+    {"match after a NUL is not found", "b", Text("a\0b", 3), 0, 0},
+    {"match before a NUL is found", "a", Text("xa\0a", 4), 2, 2},
+    {"match on the trail byte of DO", "http://", DO "ttp://", 0, 2},
+    {"after a rejection the search resumes at the next byte", "h", DO "xh", 4, 2},
+    {"resumed search finds an overlapping match", "hh", DO "hh", 3, 2},
+    {"right after a whole double-byte character", "h", SO "h", 3, 3},
+    {"trail byte in the lead range", "h", A_ "h", 3, 3},
+    {"three lead bytes: odd count", "h", "\x81\x81\x81h", 0, 4},
+    {"four lead bytes: even count", "h", "\x81\x81\x81\x81h", 5, 5},
+    {"pattern starting with a lead byte", "\x81\x81", "\x81\x81\x81", 1, 1},
+    {"lead-byte pattern on a trail byte", "\x81" "c", "\x81\x81" "c", 0, 2},
+};
+
+TEST(CharAwareFind, Cases) {
+    for (const auto& c : FindCases) {
+        SCOPED_TRACE(c.Shows);
+        EXPECT_EQ(CharAwareFind(c.Pattern, c.In, Cp932), c.Cp932);
+        EXPECT_EQ(CharAwareFind(c.Pattern, c.In, SingleByte), c.SingleByte);
+    }
+}
+
+const FindCase UrlStartCases[] = {
+    // Pattern unused: FindUrlStart looks for all three prefixes.
+    {"no prefix", "", "just text", 0, 0},
+    {"capital prefixes", "", "HTTP://a HTTPS://b FTP://c", 0, 0},
+    {"at the start", "", "http://a", 1, 1},
+    {"https through its own prefix", "", "xhttps://a", 2, 2},
+    {"ftp before http", "", "ftp://a http://b", 1, 1},
+    {"http before ftp", "", "see http://a ftp://b", 5, 5},
+    {"inside a word", "", "sftp://a", 2, 2},
+    {"incomplete prefix", "", "http:/a ftp:x", 0, 0},
+    {"after a NUL", "", Text("a\0http://x", 10), 0, 0},
+    {"DO followed by ttp://", "", DO "ttp://x", 0, 2},
+    {"after a whole SO", "", SO "http://x", 3, 3},
+    {"rejected http, later ftp", "", DO "ttp://a ftp://b", 11, 2},
+    {"rejected http, later http", "", DO "ttp://a http://b", 11, 2},
+};
+
+TEST(FindUrlStart, Cases) {
+    for (const auto& c : UrlStartCases) {
+        SCOPED_TRACE(c.Shows);
+        EXPECT_EQ(FindUrlStart(c.In, Cp932), c.Cp932);
+        EXPECT_EQ(FindUrlStart(c.In, SingleByte), c.SingleByte);
+    }
+}
+
+struct LengthCase {
+    const char* Shows;
+    Text In;
+    Pos Start;
+    Pos Length;
+};
+
+const LengthCase UrlLengthCases[] = {
+    {"the prefix alone", "http://", 1, 7},
+    {"one past the end", "http://", 8, 0},
+    {"stops at a space", "http://a b", 1, 8},
+    {"stops at a comma", "http://a,b", 1, 8},
+    {"stops at a parenthesis", "(http://a)", 2, 8},
+    {"stops at the at sign", "ftp://u@h", 1, 7},
+    {"stops at a backslash", "http://a\\b", 1, 8},
+    {"stops at a double quote", "http://a\"", 1, 8},
+    {"stops at a double-byte character", "http://a" SO, 1, 8},
+    {"stops at a NUL", Text("http://a\0b", 10), 1, 8},
+    {"full stop, question mark and semicolon belong to it", "http://a.?;", 1, 11},
+    {"all punctuation", "http://a:/_.%~#-=+&?;b", 1, 22},
+    {"from the middle", "xhttp://a", 2, 8},
+    {"&quot; ends it", "http://a/&quot;", 1, 9},
+    {"&lt; ends it", "http://a&lt;b", 1, 8},
+    {"&gt; ends it", "http://a&gt;", 1, 8},
+    {"&amp; continues it", "http://a?b&amp;c", 1, 16},
+    {"a bare & continues it", "http://a?b&c", 1, 12},
+    {"an entity cut short continues it", "http://a&quo", 1, 12},
+    {"an entity in other letters continues it", "http://a&QUOT;", 1, 14},
+};
+
+TEST(UrlLength, Cases) {
+    for (const auto& c : UrlLengthCases) {
+        SCOPED_TRACE(c.Shows);
+        EXPECT_EQ(UrlLength(c.In, c.Start), c.Length);
+    }
+}
+
+TEST(UrlLength, StartOutsideTheTextRaisesRangeError) {
+    ExpectRaises<ERangeError>(RangeErrorMessage, [] { UrlLength("http://", 0); });
+    ExpectRaises<ERangeError>(RangeErrorMessage, [] { UrlLength("http://", 9); });
+    ExpectRaises<ERangeError>(RangeErrorMessage, [] { UrlLength("", 2); });
+    EXPECT_EQ(UrlLength("", 1), 0);
+}
+
+Text Question(const Text& href) { return Text(UrlQuestion) + href; }
+
+struct LinkCase {
+    const char* Shows;
+    Text In;
+    std::deque<bool> Answers;
+    std::vector<Text> Hrefs;  // the href form each question shows, in order
+    Text Out;
+};
+
+const LinkCase LinkCases[] = {
+    {"empty text asks nothing", "", {}, {}, ""},
+    {"text without URLs asks nothing", "no links here", {}, {}, "no links here"},
+    {"URL at the start", "http://a b", {true}, {"http://a"}, "<a href=\"http://a\">http://a</a> b"},
+    {"URL ends the text", "see http://a", {true}, {"http://a"}, "see <a href=\"http://a\">http://a</a>"},
+    {"prefix alone", "http://", {true}, {"http://"}, "<a href=\"http://\">http://</a>"},
+    {"No leaves the URL", "x http://a y", {false}, {"http://a"}, "x http://a y"},
+    {"two URLs, two questions in order", "ftp://a, https://b",
+     {false, true}, {"ftp://a", "https://b"}, "ftp://a, <a href=\"https://b\">https://b</a>"},
+    {"two URLs with nothing between are one", "http://ahttp://b",
+     {true}, {"http://ahttp://b"}, "<a href=\"http://ahttp://b\">http://ahttp://b</a>"},
+    {"first &amp; becomes & in the href only", "http://a?x=1&amp;y=2&amp;z=3", {true},
+     {"http://a?x=1&y=2&amp;z=3"},
+     "<a href=\"http://a?x=1&y=2&amp;z=3\">http://a?x=1&amp;y=2&amp;z=3</a>"},
+    {"closing &quot; stays outside", "&quot;http://example.com/&quot;", {true},
+     {"http://example.com/"},
+     "&quot;<a href=\"http://example.com/\">http://example.com/</a>&quot;"},
+    {"closing &gt; stays outside", "&lt;http://x.jp/a&gt;", {true}, {"http://x.jp/a"},
+     "&lt;<a href=\"http://x.jp/a\">http://x.jp/a</a>&gt;"},
+    {"line break after the anchor", "http://a<br>\r\nb", {true}, {"http://a"},
+     "<a href=\"http://a\">http://a</a><br>\r\nb"},
+    {"double-byte character after the anchor", "http://a" SO, {true}, {"http://a"},
+     "<a href=\"http://a\">http://a</a>" SO},
+    {"only URLs before the first NUL", Text("http://a\0http://b", 17), {true}, {"http://a"},
+     Text("<a href=\"http://a\">http://a</a>\0http://b", 40)},
+    {"DO followed by ttp:// is no URL", DO "ttp://x", {}, {}, DO "ttp://x"},
+    {"a declined URL is not offered again", "http://a http://a", {false, false},
+     {"http://a", "http://a"}, "http://a http://a"},
+};
+
+TEST(LinkUrls, Cases) {
+    for (const auto& c : LinkCases) {
+        SCOPED_TRACE(c.Shows);
+        ScriptedAsk ask(c.Answers);
+        EXPECT_EQ(Hex(LinkUrls(c.In, Cp932, ask.Fn())), Hex(c.Out));
+        ASSERT_EQ(ask.Questions.size(), c.Hrefs.size());
+        for (std::size_t i = 0; i < c.Hrefs.size(); ++i)
+            EXPECT_EQ(Hex(ask.Questions[i]), Hex(Question(c.Hrefs[i]))) << "question " << i;
+        EXPECT_EQ(ask.Unused(), 0u);
+    }
+}
+
+TEST(LinkUrls, QuestionPutsTheHrefOnItsOwnLine) {
+    ScriptedAsk ask({false});
+    LinkUrls("http://a", Cp932, ask.Fn());
+    ASSERT_EQ(ask.Questions.size(), 1u);
+    // "URLが見つかりました。タグに変換しますか？" CR LF, then the href form
+    EXPECT_EQ(Hex(ask.Questions[0]),
+              Hex("URL\x82\xAA\x8C\xA9\x82\xC2\x82\xA9\x82\xE8\x82\xDC\x82\xB5\x82\xBD\x81\x42"
+                  "\x83^\x83O\x82\xC9\x95\xCF\x8A\xB7\x82\xB5\x82\xDC\x82\xB7\x82\xA9\x81H"
+                  "\r\nhttp://a"));
+}
+
+// The run of a clipboard or file conversion on escaped text: what the two
+// mends of the URL end give, start to finish.
+TEST(LinkUrls, EscapedQuotesAroundAUrl) {
+    ScriptedAsk ask({true});
+    const Text escaped = EscapeSpecialChars("\"http://example.com/\"\n");
+    EXPECT_EQ(Hex(LinkUrls(ConvertLineBreaks(escaped), Cp932, ask.Fn())),
+              Hex("&quot;<a href=\"http://example.com/\">http://example.com/</a>&quot;<br>\r\n"));
+}
+
+}  // namespace
+}  // namespace brhtml
