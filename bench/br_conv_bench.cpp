@@ -1,0 +1,122 @@
+// Throughput of the br_conv operations on 64 MiB texts, beside the least any
+// operation that returns a new text must do: allocate the result and copy the
+// input into it. Every figure is input bytes per second.
+
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "core/br_conv.h"
+#include "corpus.h"
+
+namespace brhtml::bench {
+namespace {
+
+constexpr std::size_t CorpusSize = std::size_t{64} << 20;
+
+enum class Variant { Prose, NoSpecials, Urls };
+
+// Built once per language and variant, on first use.
+const Text& Corpus(Language lang, Variant variant) {
+    static std::map<std::pair<Language, Variant>, Text> built;
+    auto [it, fresh] = built.try_emplace({lang, variant});
+    if (fresh) {
+        CorpusOptions options;
+        options.Lang = lang;
+        options.Size = CorpusSize;
+        options.SpecialChars = variant != Variant::NoSpecials;
+        options.UrlEvery = variant == Variant::Urls ? 200 : 0;
+        it->second = MakeCorpus(options);
+    }
+    return it->second;
+}
+
+const LeadByteSet Cp932 = LeadByteSet::Cp932();
+
+template <class Operation>
+void Run(benchmark::State& state, const Text& input, Operation operation) {
+    for (auto _ : state) {
+        auto result = operation(input);
+        benchmark::DoNotOptimize(result);
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                            static_cast<std::int64_t>(input.size()));
+}
+
+void Register(const std::string& name, Language lang, Variant variant,
+              void (*body)(benchmark::State&, const Text&)) {
+    benchmark::RegisterBenchmark(name.c_str(), [=](benchmark::State& state) { body(state, Corpus(lang, variant)); })
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+}
+
+void Memcpy(benchmark::State& state, const Text& input) {
+    Run(state, input, [](const Text& in) {
+        std::unique_ptr<char[]> copy(new char[in.size()]);
+        std::memcpy(copy.get(), in.data(), in.size());
+        return copy;
+    });
+}
+
+void HasSpecial(benchmark::State& state, const Text& input) {
+    Run(state, input, [](const Text& in) { return br_conv::HasSpecialChars(in); });
+}
+
+void Escape(benchmark::State& state, const Text& input) {
+    Run(state, input, [](const Text& in) { return br_conv::EscapeSpecialChars(in); });
+}
+
+void LineBreaks(benchmark::State& state, const Text& input) {
+    Run(state, input, [](const Text& in) { return br_conv::ConvertLineBreaks(in); });
+}
+
+void LinkAnsweringNo(benchmark::State& state, const Text& input) {
+    std::int64_t questions = 0;
+    const br_conv::AskYesNo no = [&](const Text&) {
+        ++questions;
+        return false;
+    };
+    Run(state, input, [&](const Text& in) { return br_conv::LinkUrls(in, Cp932, no); });
+    state.counters["questions"] = benchmark::Counter(
+        static_cast<double>(questions) / static_cast<double>(state.iterations()));
+}
+
+// LinkUrls on the first state.range(0) MiB of the text with URLs: the same
+// throughput at every size shows the work is linear in the text.
+void LinkScaling(benchmark::State& state) {
+    static std::map<std::int64_t, Text> prefixes;
+    const std::int64_t mib = state.range(0);
+    auto [it, fresh] = prefixes.try_emplace(mib);
+    if (fresh) it->second = Corpus(Language::English, Variant::Urls).substr(0, static_cast<std::size_t>(mib) << 20);
+    LinkAnsweringNo(state, it->second);
+}
+
+}  // namespace
+}  // namespace brhtml::bench
+
+int main(int argc, char** argv) {
+    using namespace brhtml::bench;
+    for (auto [lang, label] : {std::pair{Language::English, "english"}, {Language::Japanese, "japanese"}}) {
+        const std::string suffix = std::string("/") + label;
+        Register("memcpy_fresh" + suffix, lang, Variant::Prose, Memcpy);
+        // A text without special characters: the whole text is scanned.
+        Register("HasSpecialChars_none" + suffix, lang, Variant::NoSpecials, HasSpecial);
+        Register("EscapeSpecialChars" + suffix, lang, Variant::Prose, Escape);
+        Register("ConvertLineBreaks" + suffix, lang, Variant::Prose, LineBreaks);
+        Register("LinkUrls_no_url" + suffix, lang, Variant::Prose, LinkAnsweringNo);
+        Register("LinkUrls_url_every_200_no" + suffix, lang, Variant::Urls, LinkAnsweringNo);
+    }
+    benchmark::RegisterBenchmark("LinkUrls_url_every_200_no_by_size_mib/english", LinkScaling)
+        ->Arg(1)->Arg(4)->Arg(16)->Arg(64)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
