@@ -1,0 +1,67 @@
+#include "core/html_fragment.h"
+
+#include <cstdint>
+
+#include "core/br_conv.h"
+
+namespace brhtml {
+
+std::optional<std::u16string> DecodeUtf8(const Text& data) {
+    std::u16string codes;
+    codes.reserve(data.size());
+    const std::size_t size = data.size();
+    auto byteAt = [&](std::size_t i) { return static_cast<std::uint32_t>(static_cast<unsigned char>(data[i])); };
+    // The low six bits of the continuation byte at i, or nothing.
+    auto continuation = [&](std::size_t i) -> std::optional<std::uint32_t> {
+        if (i >= size || (byteAt(i) & 0xC0) != 0x80) return std::nullopt;
+        return byteAt(i) & 0x3F;
+    };
+
+    for (std::size_t i = 0; i < size;) {
+        const std::uint32_t first = byteAt(i);
+        if (first < 0x80) {
+            codes += static_cast<char16_t>(first);
+            i += 1;
+        } else if (first >= 0xF0 && first <= 0xF7) {
+            const auto b2 = continuation(i + 1), b3 = continuation(i + 2), b4 = continuation(i + 3);
+            if (!b2 || !b3 || !b4) return std::nullopt;
+            const std::uint32_t code = (first & 0x07) << 18 | *b2 << 12 | *b3 << 6 | *b4;
+            if (code > 0x10FFFF) {
+                codes += u'\uFFFD';
+            } else if (code >= 0x10000) {
+                codes += static_cast<char16_t>(0xD800 + ((code - 0x10000) >> 10));
+                codes += static_cast<char16_t>(0xDC00 + ((code - 0x10000) & 0x3FF));
+            } else {
+                codes += static_cast<char16_t>(code);  // an overlong form
+            }
+            i += 4;
+        } else if (first & 0x20) {
+            const auto b2 = continuation(i + 1), b3 = continuation(i + 2);
+            if (!b2 || !b3) return std::nullopt;
+            codes += static_cast<char16_t>((first & 0x0F) << 12 | *b2 << 6 | *b3);
+            i += 3;
+        } else {
+            const auto b2 = continuation(i + 1);
+            if (!b2) return std::nullopt;
+            codes += static_cast<char16_t>((first & 0x1F) << 6 | *b2);
+            i += 2;
+        }
+    }
+    return codes;
+}
+
+std::optional<Text> ExtractFragment(const Text& html, const LeadByteSet& leadBytes) {
+    Pos start = br_conv::CharAwareFind(StartFragmentMarker, html, leadBytes);
+    Pos markerLength = static_cast<Pos>(sizeof StartFragmentMarker - 1);
+    if (start == 0) {
+        start = br_conv::CharAwareFind(SpacedStartFragmentMarker, html, leadBytes);
+        markerLength = static_cast<Pos>(sizeof SpacedStartFragmentMarker - 1);
+    }
+    if (start == 0) return std::nullopt;
+    const Text after = TextFrom(html, CheckedAdd(start, markerLength));
+    const Pos end = br_conv::CharAwareFind(EndFragmentMarker, after, leadBytes);
+    if (end == 0) return std::nullopt;
+    return TextLeft(after, CheckedSub(end, 1));
+}
+
+}  // namespace brhtml

@@ -1,0 +1,29 @@
+#pragma once
+// The copied fragment of clipboard "HTML Format" data: UTF-8 decoding into
+// 16-bit codes, and the cut between the fragment markers.
+
+#include <optional>
+#include <string>
+
+#include "core/lead_bytes.h"
+#include "core/text.h"
+
+namespace brhtml {
+
+inline constexpr char StartFragmentMarker[] = "<!--StartFragment-->";
+inline constexpr char SpacedStartFragmentMarker[] = "<!--StartFragment -->";
+inline constexpr char EndFragmentMarker[] = "<!--EndFragment-->";
+
+// The 16-bit codes of UTF-8 data, or nothing when a continuation byte
+// (0x80-0xBF) is missing where one is required. A first byte below 0x80 is
+// one code; F0-F7 begins four bytes, given as a surrogate pair (U+FFFD above
+// U+10FFFF); any other first byte with bit 0x20 set begins three bytes, and
+// with it clear two. First bytes and overlong forms are not checked further.
+std::optional<std::u16string> DecodeUtf8(const Text& data);
+
+// The text between the start marker (the unspaced form wherever it stands,
+// else the spaced one) and the first end marker after it; nothing when there
+// is no start marker or no end marker after it.
+std::optional<Text> ExtractFragment(const Text& html, const LeadByteSet& leadBytes);
+
+}  // namespace brhtml

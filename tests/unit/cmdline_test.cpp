@@ -1,0 +1,56 @@
+#include <gtest/gtest.h>
+
+#include "core/cmdline.h"
+#include "test_util.h"
+
+namespace brhtml {
+namespace {
+
+struct SplitCase {
+    const char* Shows;
+    Text Line;
+    std::vector<Text> Arguments;
+};
+
+const SplitCase SplitCases[] = {
+    {"no argument", "brhtml.exe", {}},
+    {"quoted program name, no argument", "\"C:\\Program Files\\brhtml.exe\"  ", {}},
+    {"one argument", "brhtml.exe C:\\memo.txt", {"C:\\memo.txt"}},
+    {"only a pair of quotes", "brhtml.exe \"\"", {}},
+    {"only a lone quote", "brhtml.exe \"", {}},
+    {"pair of quotes before a path is skipped", "brhtml.exe \"\" C:\\a.txt", {"C:\\a.txt"}},
+    {"pair of quotes glued to a path", "brhtml.exe \"\"C:\\a.txt", {"C:\\a.txt"}},
+    {"quoted path keeps its blanks", "brhtml.exe \"C:\\my docs\\a b.txt\"", {"C:\\my docs\\a b.txt"}},
+    {"quotes around the middle join the parts", "x C:\\my\" \"docs\\a.txt", {"C:\\my docs\\a.txt"}},
+    {"unclosed quote runs to the end", "x \"C:\\a b", {"C:\\a b"}},
+    {"tabs and control bytes separate", "x\t\x01" "a\x1F" "b", {"a", "b"}},
+    {"more arguments are all split", "x a b  c", {"a", "b", "c"}},
+    {"items stop at the first empty one", "x a \"", {"a"}},
+    {"a NUL ends the line", Text("x a\0b", 5), {"a"}},
+    {"percent signs are plain", "x 100%s.txt", {"100%s.txt"}},
+    // 0x83 0x5C is SO; 0x95 0x5C is 表. Their second bytes are backslashes
+    // and stay inside the characters.
+    {"double-byte characters whole", "x C:\\\x83\x5C\x95\x5C.txt", {"C:\\\x83\x5C\x95\x5C.txt"}},
+    // A lead byte takes the byte after it along, even a blank or a quote.
+    {"lead byte takes a blank along", "x \x83 a", {"\x83 a"}},
+    {"lead byte takes a quote along", "x \"\x83\" b\"", {"\x83\" b"}},
+    {"lone lead byte at the end", "x a\x83", {"a\x83"}},
+};
+
+TEST(SplitCommandLine, Cases) {
+    const LeadByteSet cp932 = LeadByteSet::Cp932();
+    for (const auto& c : SplitCases) {
+        SCOPED_TRACE(c.Shows);
+        const std::vector<Text> got = SplitCommandLine(c.Line, cp932);
+        ASSERT_EQ(got.size(), c.Arguments.size());
+        for (std::size_t i = 0; i < got.size(); ++i) EXPECT_EQ(test::Hex(got[i]), test::Hex(c.Arguments[i]));
+    }
+}
+
+TEST(SplitCommandLine, SingleByteCodePageSplitsAtEveryBlank) {
+    const std::vector<Text> got = SplitCommandLine("x \x83 a", LeadByteSet());
+    EXPECT_EQ(got, (std::vector<Text>{"\x83", "a"}));
+}
+
+}  // namespace
+}  // namespace brhtml
