@@ -1,0 +1,31 @@
+#pragma once
+// The default error report that ends a failed run.
+
+#include <cstdint>
+
+#include "core/lead_bytes.h"
+#include "core/text.h"
+
+namespace brhtml {
+
+// What the report says of an error.
+struct ErrorDescription {
+    Text KindName;
+    Text Message;
+    const void* RaisedAt = nullptr;
+};
+
+// The error being handled; to be called inside a catch block. Errors of
+// other origins than ours are described as Exception (or EOutOfMemory).
+ErrorDescription DescribeCurrentException();
+
+// "<kind> がモジュール <module> の <offset> で発生しました。" CR LF
+// "<message>" and "." unless the message is empty or ends in ".", CR LF; the
+// offset in at least eight upper-case hex digits; cut to at most 1023 bytes,
+// never in the middle of a double-byte character.
+Text FormatErrorReport(const ErrorDescription& error, const Text& moduleName, std::uint64_t offset,
+                       const LeadByteSet& leadBytes);
+
+inline constexpr std::size_t MaxErrorReportLength = 1023;
+
+}  // namespace brhtml

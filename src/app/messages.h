@@ -1,0 +1,33 @@
+#pragma once
+// Every text the driver shows, in code page 932 once compiled.
+
+#include "app/version.h"
+
+namespace brhtml {
+
+inline constexpr char AppTitle[] = "brhtml Ver " BRHTML_VERSION " - テキストをHTMLに変換";
+
+// Clipboard mode.
+inline constexpr char HtmlFormatName[] = "HTML Format";
+inline constexpr char HtmlOfferQuestion[] = "クリップボード内にHTMLデータが見つかりました。これを使用しますか？";
+inline constexpr char LineBreakQuestion[] = "クリップボード内の改行を<br>に変換します。よろしいですか？";
+inline constexpr char ClipboardSpecialCharsQuestion[] = "クリップボード内の特殊文字をHTML形式に変換しますか？";
+inline constexpr char NoFragmentMessage[] =
+    "HTMLデータから取り出せる部分が見つかりませんでした。\r\nクリップボードは変更されていません。";
+inline constexpr char ClipboardTextUnavailableMessage[] =
+    "クリップボードのテキストを取得できませんでした。クリップボードは変更されていません";
+inline constexpr char ClipboardEmptyFailedMessage[] = "クリップボードを空にできません";
+inline constexpr char ClipboardSetFailedMessage[] = "クリップボードにデータを設定できません";
+
+// Start-up.
+inline constexpr char WindowCreateFailedMessage[] = "ウィンドウを作成できません";
+
+// The default error report.
+inline constexpr char ErrorReportCaption[] = "アプリケーション エラー";
+inline constexpr char UnknownErrorMessage[] = "原因不明のエラーです";
+inline constexpr char AccessViolationMessage[] = "アクセス違反です";
+inline constexpr char StackOverflowMessage[] = "スタックオーバーフローです";
+inline constexpr char DivideByZeroMessage[] = "0 で除算しました";
+inline constexpr char ProcessorFaultMessage[] = "プロセッサ例外が発生しました";
+
+}  // namespace brhtml

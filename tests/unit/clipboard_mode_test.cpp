@@ -1,0 +1,157 @@
+#include <gtest/gtest.h>
+
+#include "app/clipboard_mode.h"
+#include "app/messages.h"
+#include "core/br_conv.h"
+#include "fakes/fake_platform.h"
+#include "test_util.h"
+
+namespace brhtml {
+namespace {
+
+using test::ExpectRaises;
+using test::FakeClipboard;
+using test::FakeCodePage;
+using test::FakeFormat;
+using test::FakePrompts;
+using test::Hex;
+using test::PromptEvent;
+using test::PromptKind;
+
+constexpr std::uint16_t Html = 0xC0F1;     // a registered format's id
+constexpr std::uint16_t Bitmap = 2;        // CF_BITMAP
+constexpr std::uint16_t Private = 0xC0F2;
+
+PromptEvent Q(const Text& text) { return {PromptKind::Question, text}; }
+PromptEvent Info(const Text& text) { return {PromptKind::Information, text}; }
+PromptEvent Url(const Text& href) { return Q(br_conv::UrlQuestion + href); }
+
+FakeFormat TextFormat(const Text& text) { return {ClipboardTextFormat, "", text}; }
+FakeFormat HtmlFormat(const Text& data, const Text& name = HtmlFormatName) { return {Html, name, data}; }
+Text Utf8(const char8_t* text) { return reinterpret_cast<const char*>(text); }
+
+struct Scenario {
+    const char* Shows;
+    std::vector<FakeFormat> Clipboard;
+    std::deque<bool> Answers;
+    std::vector<PromptEvent> Prompts;
+    std::optional<Text> Written;  // nothing: the clipboard is left as it was
+};
+
+const Scenario Scenarios[] = {
+    {"no text: nothing asked", {{Bitmap, "", "bits"}}, {}, {}, std::nullopt},
+    {"HTML Format without text: nothing asked", {HtmlFormat("<!--StartFragment-->x<!--EndFragment-->")}, {}, {},
+     std::nullopt},
+    {"typical run", {TextFormat("a\r\nhttp://x.jp/\r\nb")}, {true, true},
+     {Q(LineBreakQuestion), Url("http://x.jp/")},
+     "a<br>\r\n<a href=\"http://x.jp/\">http://x.jp/</a><br>\r\nb"},
+    {"No to the line breaks", {TextFormat("a\nb")}, {false}, {Q(LineBreakQuestion)}, std::nullopt},
+    {"special characters escaped", {TextFormat("<&>\"")}, {true, true},
+     {Q(LineBreakQuestion), Q(ClipboardSpecialCharsQuestion)}, "&lt;&amp;&gt;&quot;"},
+    {"special characters kept, lines still converted", {TextFormat("a<b\n")}, {true, false},
+     {Q(LineBreakQuestion), Q(ClipboardSpecialCharsQuestion)}, "a<b<br>\r\n"},
+    {"no special characters: no question", {TextFormat("plain")}, {true}, {Q(LineBreakQuestion)}, "plain"},
+    {"escaped URL in quotes", {TextFormat("\"http://x.jp/\"")}, {true, true, true},
+     {Q(LineBreakQuestion), Q(ClipboardSpecialCharsQuestion), Url("http://x.jp/")},
+     "&quot;<a href=\"http://x.jp/\">http://x.jp/</a>&quot;"},
+    {"empty text is still asked about", {TextFormat("")}, {true}, {Q(LineBreakQuestion)}, ""},
+    {"HTML offer taken", {TextFormat("t"), {Bitmap, "", "b"}, HtmlFormat(Utf8(u8"h<!--StartFragment-->日本\n<!--EndFragment-->t"))},
+     {true}, {Q(HtmlOfferQuestion)}, "日本\n"},
+    {"HTML offer declined: the text goes on", {TextFormat("t\n"), HtmlFormat("<!--StartFragment-->x<!--EndFragment-->")},
+     {false, true}, {Q(HtmlOfferQuestion), Q(LineBreakQuestion)}, "t<br>\r\n"},
+    {"HTML offer declined, then No", {TextFormat("t"), HtmlFormat("<!--StartFragment-->x<!--EndFragment-->")},
+     {false, false}, {Q(HtmlOfferQuestion), Q(LineBreakQuestion)}, std::nullopt},
+    {"empty fragment is written", {TextFormat("t"), HtmlFormat("<!--StartFragment--><!--EndFragment-->")}, {true},
+     {Q(HtmlOfferQuestion)}, ""},
+    {"no start marker: clipboard kept", {TextFormat("t"), HtmlFormat("<b>x</b><!--EndFragment-->")}, {true},
+     {Q(HtmlOfferQuestion), Info(NoFragmentMessage)}, std::nullopt},
+    {"no end marker: clipboard kept", {TextFormat("t"), HtmlFormat("<!--StartFragment-->x")}, {true},
+     {Q(HtmlOfferQuestion), Info(NoFragmentMessage)}, std::nullopt},
+    {"not UTF-8: clipboard kept", {TextFormat("t"), HtmlFormat("<!--StartFragment-->\x93\xFA<!--EndFragment-->")},
+     {true}, {Q(HtmlOfferQuestion), Info(NoFragmentMessage)}, std::nullopt},
+    {"HTML data cannot be had: clipboard kept", {TextFormat("t"), {Html, HtmlFormatName, std::nullopt}}, {true},
+     {Q(HtmlOfferQuestion), Info(NoFragmentMessage)}, std::nullopt},
+    {"character outside the BMP is replaced", {TextFormat("t"), HtmlFormat(Utf8(u8"<!--StartFragment-->a😀b<!--EndFragment-->"))},
+     {true}, {Q(HtmlOfferQuestion)}, "a??b"},
+    {"name in other letter case is not HTML Format",
+     {TextFormat("t"), HtmlFormat("<!--StartFragment-->x<!--EndFragment-->", "html format")}, {false},
+     {Q(LineBreakQuestion)}, std::nullopt},
+    {"name with a blank added is not HTML Format",
+     {TextFormat("t"), HtmlFormat("<!--StartFragment-->x<!--EndFragment-->", "HTML Format ")}, {false},
+     {Q(LineBreakQuestion)}, std::nullopt},
+    {"first HTML Format wins",
+     {TextFormat("t"), HtmlFormat("<!--StartFragment-->1<!--EndFragment-->"),
+      {Private, HtmlFormatName, "<!--StartFragment-->2<!--EndFragment-->"}},
+     {true}, {Q(HtmlOfferQuestion)}, "1"},
+};
+
+TEST(ClipboardMode, Scenarios) {
+    for (const auto& s : Scenarios) {
+        SCOPED_TRACE(s.Shows);
+        FakeClipboard clipboard(s.Clipboard);
+        FakePrompts prompts(s.Answers);
+        FakeCodePage ansi;
+        Platform platform{prompts, clipboard, ansi};
+
+        RunClipboardMode(platform, LeadByteSet::Cp932());
+
+        EXPECT_EQ(prompts.Shown, s.Prompts);
+        EXPECT_EQ(prompts.Unanswered(), 0u);
+        EXPECT_FALSE(clipboard.IsOpen());
+        EXPECT_EQ(clipboard.SystemOpenings, 1) << "one opening for the whole run";
+        if (s.Written) {
+            ASSERT_EQ(clipboard.Writes.size(), 1u);
+            EXPECT_EQ(Hex(clipboard.Writes[0]), Hex(*s.Written));
+            EXPECT_EQ(clipboard.Content, (std::vector<FakeFormat>{TextFormat(*s.Written)}));
+            EXPECT_EQ(clipboard.Emptyings, 1);
+        } else {
+            EXPECT_TRUE(clipboard.Writes.empty());
+            EXPECT_EQ(clipboard.Content, s.Clipboard);
+        }
+    }
+}
+
+TEST(ClipboardMode, HeldByAnotherProgram) {
+    FakeClipboard clipboard({TextFormat("t")});
+    clipboard.HeldByAnotherProgram = true;
+    FakePrompts prompts;
+    FakeCodePage ansi;
+    Platform platform{prompts, clipboard, ansi};
+    ExpectRaises<Exception>(ClipboardOpenMessage, [&] { RunClipboardMode(platform, LeadByteSet::Cp932()); });
+    EXPECT_TRUE(prompts.Shown.empty());
+    EXPECT_EQ(clipboard.Content, (std::vector<FakeFormat>{TextFormat("t")}));
+}
+
+TEST(ClipboardMode, TextThatCannotBeHadRaisesAndLeavesTheClipboard) {
+    const std::vector<FakeFormat> before = {{ClipboardTextFormat, "", std::nullopt}, {Bitmap, "", "b"}};
+    FakeClipboard clipboard(before);
+    FakePrompts prompts;
+    FakeCodePage ansi;
+    Platform platform{prompts, clipboard, ansi};
+    ExpectRaises<Exception>(ClipboardTextUnavailableMessage,
+                            [&] { RunClipboardMode(platform, LeadByteSet::Cp932()); });
+    EXPECT_TRUE(prompts.Shown.empty());
+    EXPECT_EQ(clipboard.Content, before);
+    EXPECT_FALSE(clipboard.IsOpen()) << "closed while the error leaves the mode";
+}
+
+// A prompt that fails (as a box that cannot be created might) leaves the
+// clipboard closed and unwritten.
+class FailingPrompts final : public Prompts {
+public:
+    bool AskYesNo(const Text&) override { RaiseOutOfMemory(); }
+    void Inform(const Text&) override {}
+};
+
+TEST(ClipboardMode, ErrorAtAQuestionClosesTheClipboard) {
+    FakeClipboard clipboard({TextFormat("t")});
+    FailingPrompts prompts;
+    FakeCodePage ansi;
+    Platform platform{prompts, clipboard, ansi};
+    ExpectRaises<EOutOfMemory>(OutOfMemoryMessage, [&] { RunClipboardMode(platform, LeadByteSet::Cp932()); });
+    EXPECT_FALSE(clipboard.IsOpen());
+    EXPECT_TRUE(clipboard.Writes.empty());
+}
+
+}  // namespace
+}  // namespace brhtml
