@@ -3,11 +3,12 @@
 BRHTML_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 
 # Packages every build needs: both compilers, CMake and Ninja, GoogleTest,
-# Google Benchmark, and Wine to run the cross-built tests.
+# Google Benchmark; and to run the exe: Wine, a virtual X server, the
+# Japanese locale and a Japanese font.
 BRHTML_BUILD_PACKAGES=(
     cmake ninja-build g++ libgtest-dev libbenchmark-dev
     g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev
-    wine wine64
+    wine wine64 xvfb xauth locales fonts-ipafont-gothic
 )
 
 # Installs whichever of the named Debian packages are missing; silent when
@@ -54,4 +55,52 @@ build_preset() {
     local preset=$1
     quietly cmake --preset "$preset" -S "$BRHTML_ROOT" &&
         quietly cmake --build --preset "$preset"
+}
+
+# Generates ja_JP.UTF-8 once: without it Wine silently falls back to code
+# page 1252.
+ensure_japanese_locale() {
+    if locale -a 2>/dev/null | grep -qi '^ja_JP\.utf-\?8$'; then
+        return 0
+    fi
+    local sudo=()
+    [ "$(id -u)" -eq 0 ] || sudo=(sudo)
+    "${sudo[@]}" sed -i 's/^# *\(ja_JP\.UTF-8 UTF-8\)/\1/' /etc/locale.gen
+    grep -q '^ja_JP.UTF-8 UTF-8' /etc/locale.gen || echo 'ja_JP.UTF-8 UTF-8' | "${sudo[@]}" tee -a /etc/locale.gen >/dev/null
+    quietly "${sudo[@]}" locale-gen
+}
+
+# Makes a Wine prefix in a new temporary folder, set up for unattended runs
+# as a Japanese system, and exports it with the locale. The caller removes it
+# with end_wine_prefix.
+start_wine_prefix() {
+    export WINEPREFIX WINEDEBUG=-all LC_ALL=ja_JP.UTF-8
+    WINEPREFIX=$(mktemp -d /tmp/brhtml-wine.XXXXXX)
+    # Managed=N: without a window manager each closed window costs 2 s.
+    # No crash dialog and a debugger that does not exist: a crash ends the
+    # program instead of starting winedbg. No audio driver: faster start.
+    cat >"$WINEPREFIX/settings.reg" <<'REG'
+REGEDIT4
+
+[HKEY_CURRENT_USER\Software\Wine\X11 Driver]
+"Managed"="N"
+
+[HKEY_CURRENT_USER\Software\Wine\WineDbg]
+"ShowCrashDialog"=dword:00000000
+
+[HKEY_CURRENT_USER\Software\Wine\Drivers]
+"Audio"=""
+
+[HKEY_LOCAL_MACHINE\Software\Microsoft\Windows NT\CurrentVersion\AeDebug]
+"Debugger"="no-such-debugger.exe"
+"Auto"="1"
+REG
+    quietly wine regedit /S "$WINEPREFIX/settings.reg"
+    wineserver -w
+}
+
+end_wine_prefix() {
+    [ -n "${WINEPREFIX:-}" ] || return 0
+    wineserver -k >/dev/null 2>&1 || true
+    rm -rf "$WINEPREFIX"
 }

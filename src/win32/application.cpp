@@ -1,0 +1,29 @@
+#include "application.h"
+
+#include "app/messages.h"
+#include "core/errors.h"
+
+namespace brhtml {
+
+namespace {
+
+constexpr char WindowClassName[] = "brhtmlApplication";
+
+}  // namespace
+
+Application::Application() {
+    const HINSTANCE instance = GetModuleHandleA(nullptr);
+    WNDCLASSA windowClass{};
+    windowClass.lpfnWndProc = DefWindowProcA;
+    windowClass.hInstance = instance;
+    windowClass.lpszClassName = WindowClassName;
+    RegisterClassA(&windowClass);  // fails only when already registered
+    // Never shown: WS_POPUP without WS_VISIBLE, at zero size.
+    window_ = CreateWindowExA(0, WindowClassName, "brhtml", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, instance,
+                              nullptr);
+    if (window_ == nullptr) RaiseException(WindowCreateFailedMessage);
+}
+
+Application::~Application() { DestroyWindow(window_); }
+
+}  // namespace brhtml

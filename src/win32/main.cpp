@@ -1,0 +1,45 @@
+// The entry point: start-up, the one run, the end of the run and the default
+// error report.
+
+#include <windows.h>
+
+#include <optional>
+
+#include "app/driver.h"
+#include "app/error_report.h"
+#include "application.h"
+#include "core/errors.h"
+#include "error_box.h"
+#include "win32_clipboard.h"
+#include "win32_platform.h"
+
+int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
+    using namespace brhtml;
+
+    // 1. The top-level error handlers: processor faults, failed allocations,
+    //    and the catch below for everything raised.
+    SetUnhandledExceptionFilter(ReportProcessorFault);
+    InstallOutOfMemoryHandler();
+
+    // The application object outlives the report, which is shown first.
+    std::optional<Application> application;
+    try {
+        // 2. The lead bytes of the ANSI code page. 3. The hidden window.
+        const LeadByteSet leadBytes = LeadBytesOfAnsiCodePage();
+        application.emplace();
+
+        Win32Prompts prompts;
+        Win32CodePage ansi;
+        Win32Clipboard clipboard(application->Handle());
+        Platform platform{prompts, clipboard, ansi};
+        RunProgram(GetCommandLineA(), platform, leadBytes);
+    } catch (...) {
+        // With a debugger attached the error goes on to it.
+        if (IsDebuggerPresent()) throw;
+        ShowErrorReport(DescribeCurrentException());
+        application.reset();
+        ExitProcess(1);
+    }
+    application.reset();
+    ExitProcess(0);
+}

@@ -1,0 +1,262 @@
+// The real brhtml.exe under Wine with a Japanese system locale: each scenario
+// prepares the clipboard, starts the program with a command line, checks and
+// answers every box, and checks the exit code and what the clipboard holds.
+
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <cstring>
+
+#include "app/messages.h"
+#include "core/br_conv.h"
+#include "harness.h"
+
+namespace brhtml::e2e {
+namespace {
+
+enum class BoxKind { Question, Information, ErrorReport };
+
+struct ExpectedBox {
+    BoxKind Kind;
+    std::string Text;  // for an error report: the message
+    int Answer;
+};
+
+ExpectedBox Ask(std::string text, int answer) { return {BoxKind::Question, std::move(text), answer}; }
+ExpectedBox Info(std::string text) { return {BoxKind::Information, std::move(text), IDOK}; }
+ExpectedBox Report(std::string message) { return {BoxKind::ErrorReport, std::move(message), IDOK}; }
+ExpectedBox UrlAsk(const std::string& href, int answer) { return Ask(br_conv::UrlQuestion + href, answer); }
+
+std::string Utf8(const char8_t* text) { return reinterpret_cast<const char*>(text); }
+
+struct Scenario {
+    const char* Shows;
+    std::string Arguments;  // after the quoted path of the exe
+    std::vector<ClipFormat> Clipboard;
+    std::vector<ExpectedBox> Boxes;
+    DWORD ExitCode;
+    std::optional<std::string> Result;  // the text written; nothing: clipboard unchanged
+    bool HoldClipboard = false;
+};
+
+void PrintTo(const Scenario& s, std::ostream* os) { *os << s.Shows; }
+
+UINT PrivateFormat() { return RegisterClipboardFormatA("brhtml e2e private"); }
+
+std::string HtmlData(const std::string& body) {
+    return "Version:0.9\r\nStartHTML:00000097\r\nEndHTML:00000170\r\nStartFragment:00000131\r\n"
+           "EndFragment:00000134\r\n<html><body>\r\n" + body + "\r\n</body></html>";
+}
+
+std::vector<Scenario> Scenarios() {
+    const UINT html = HtmlFormat();
+    const std::string sample = "Line one\r\nsee http://example.com/a\r\nline three";
+    return {
+        {"typical run: line breaks and one link", "", {{CF_TEXT, sample}},
+         {Ask(LineBreakQuestion, IDYES), UrlAsk("http://example.com/a", IDYES)}, 0,
+         "Line one<br>\r\nsee <a href=\"http://example.com/a\">http://example.com/a</a><br>\r\nline three"},
+        {"No to the line breaks writes nothing", "", {{CF_TEXT, sample}}, {Ask(LineBreakQuestion, IDNO)}, 0,
+         std::nullopt},
+        {"Yes to escaping", "", {{CF_TEXT, "a<b & \"c\"\r\n"}},
+         {Ask(LineBreakQuestion, IDYES), Ask(ClipboardSpecialCharsQuestion, IDYES)}, 0,
+         "a&lt;b &amp; &quot;c&quot;<br>\r\n"},
+        {"No to escaping still converts", "", {{CF_TEXT, "a<b\n"}},
+         {Ask(LineBreakQuestion, IDYES), Ask(ClipboardSpecialCharsQuestion, IDNO)}, 0, "a<b<br>\r\n"},
+        {"No to a link leaves the URL", "", {{CF_TEXT, "http://x.jp/ and ftp://y.jp/"}},
+         {Ask(LineBreakQuestion, IDYES), UrlAsk("http://x.jp/", IDNO), UrlAsk("ftp://y.jp/", IDYES)}, 0,
+         "http://x.jp/ and <a href=\"ftp://y.jp/\">ftp://y.jp/</a>"},
+        {"Japanese text passes whole", "", {{CF_TEXT, "ソフト表\r\n"}}, {Ask(LineBreakQuestion, IDYES)}, 0,
+         "ソフト表<br>\r\n"},
+        {"empty text still asks", "", {{CF_TEXT, ""}}, {Ask(LineBreakQuestion, IDYES)}, 0, ""},
+        {"no text: no box", "", {{PrivateFormat(), "data"}}, {}, 0, std::nullopt},
+        {"HTML Format without text: no box", "", {{html, HtmlData("<!--StartFragment-->x<!--EndFragment-->")}},
+         {}, 0, std::nullopt},
+        {"HTML fragment taken", "",
+         {{CF_TEXT, "plain"},
+          {html, HtmlData(Utf8(u8"<!--StartFragment--><b>日本語</b> & x\r\n<!--EndFragment-->"))}},
+         {Ask(HtmlOfferQuestion, IDYES)}, 0, "<b>日本語</b> & x\r\n"},
+        {"HTML fragment declined: the text is converted", "",
+         {{CF_TEXT, "plain\n"}, {html, HtmlData("<!--StartFragment-->x<!--EndFragment-->")}},
+         {Ask(HtmlOfferQuestion, IDNO), Ask(LineBreakQuestion, IDYES)}, 0, "plain<br>\r\n"},
+        {"spaced start marker", "",
+         {{CF_TEXT, "plain"}, {html, HtmlData("<!--StartFragment -->y<!--EndFragment-->")}},
+         {Ask(HtmlOfferQuestion, IDYES)}, 0, "y"},
+        {"empty fragment is written", "",
+         {{CF_TEXT, "plain"}, {html, HtmlData("<!--StartFragment--><!--EndFragment-->")}},
+         {Ask(HtmlOfferQuestion, IDYES)}, 0, ""},
+        {"no markers: clipboard unchanged", "", {{CF_TEXT, "plain"}, {html, HtmlData("<b>x</b>")}},
+         {Ask(HtmlOfferQuestion, IDYES), Info(NoFragmentMessage)}, 0, std::nullopt},
+        {"no end marker: clipboard unchanged", "",
+         {{CF_TEXT, "plain"}, {html, HtmlData("<!--StartFragment-->x")}},
+         {Ask(HtmlOfferQuestion, IDYES), Info(NoFragmentMessage)}, 0, std::nullopt},
+        {"not UTF-8: clipboard unchanged", "",
+         {{CF_TEXT, "plain"}, {html, HtmlData("<!--StartFragment-->\x93\xFA<!--EndFragment-->")}},
+         {Ask(HtmlOfferQuestion, IDYES), Info(NoFragmentMessage)}, 0, std::nullopt},
+        {"command line \"\" means clipboard mode", " \"\"", {{CF_TEXT, sample}}, {Ask(LineBreakQuestion, IDNO)}, 0,
+         std::nullopt},
+        {"lone double quote means clipboard mode", " \"", {{CF_TEXT, sample}}, {Ask(LineBreakQuestion, IDNO)}, 0,
+         std::nullopt},
+        {"clipboard held by another program", "", {{CF_TEXT, sample}}, {Report(ClipboardOpenMessage)}, 1,
+         std::nullopt, true},
+        {"text that is never rendered", "", {{CF_TEXT, std::nullopt}},
+         {Report(ClipboardTextUnavailableMessage)}, 1, std::nullopt},
+    };
+}
+
+// "<kind> がモジュール <module> の XXXXXXXX で発生しました。" CR LF "<message>." CR LF,
+// with any eight upper-case hex digits as the offset.
+void ExpectReportText(const std::string& kind, const std::string& message, const std::string& got,
+                      const std::string& module = "brhtml.exe") {
+    const std::string head = kind + " がモジュール " + module + " の ";
+    const std::string tail = " で発生しました。\r\n" + message + ".\r\n";
+    ASSERT_EQ(got.size(), head.size() + 8 + tail.size()) << Hex(got);
+    EXPECT_EQ(Hex(got.substr(0, head.size())), Hex(head));
+    EXPECT_EQ(got.substr(head.size(), 8).find_first_not_of("0123456789ABCDEF"), std::string::npos) << Hex(got);
+    EXPECT_EQ(Hex(got.substr(head.size() + 8)), Hex(tail));
+}
+
+void CheckBox(const ExpectedBox& want, const Box& got) {
+    EXPECT_FALSE(got.HasOwner);
+    switch (want.Kind) {
+    case BoxKind::Question:
+        EXPECT_EQ(Hex(got.Caption), Hex(AppTitle));
+        EXPECT_EQ(Hex(got.Text), Hex(want.Text));
+        EXPECT_EQ(got.Buttons, (std::vector<int>{IDYES, IDNO}));
+        EXPECT_EQ(got.DefaultButton, IDYES);
+        break;
+    case BoxKind::Information:
+        EXPECT_EQ(Hex(got.Caption), Hex(AppTitle));
+        EXPECT_EQ(Hex(got.Text), Hex(want.Text));
+        EXPECT_EQ(got.Buttons, (std::vector<int>{IDOK}));
+        break;
+    case BoxKind::ErrorReport:
+        EXPECT_EQ(Hex(got.Caption), Hex(ErrorReportCaption));
+        ExpectReportText("Exception", want.Text, got.Text);
+        EXPECT_EQ(got.Buttons, (std::vector<int>{IDOK}));
+        break;
+    }
+}
+
+std::string TextOf(const std::optional<std::string>& data) {
+    return data ? data->substr(0, data->find('\0')) : "<none>";
+}
+
+class ClipboardScenario : public testing::TestWithParam<Scenario> {};
+
+TEST_P(ClipboardScenario, Runs) {
+    const Scenario& s = GetParam();
+    PutClipboard(s.Clipboard);
+    const std::vector<UINT> formatsBefore = ClipboardFormats();
+    const DWORD sequenceBefore = GetClipboardSequenceNumber();
+
+    std::optional<ClipboardHold> hold;
+    if (s.HoldClipboard) hold.emplace();
+
+    std::size_t index = 0;
+    std::vector<bool> clipboardFreeAtBox;
+    RunResult run = RunBrhtml(s.Arguments, [&](const Box&, HWND) {
+        clipboardFreeAtBox.push_back(ClipboardIsFree());
+        return index < s.Boxes.size() ? s.Boxes[index++].Answer : IDCANCEL;
+    });
+    hold.reset();
+
+    ASSERT_FALSE(run.TimedOut);
+    EXPECT_EQ(run.ExitCode, s.ExitCode);
+    ASSERT_EQ(run.Boxes.size(), s.Boxes.size());
+    for (std::size_t i = 0; i < s.Boxes.size(); ++i) {
+        SCOPED_TRACE("box " + std::to_string(i));
+        CheckBox(s.Boxes[i], run.Boxes[i]);
+        // The run holds the clipboard through its questions; an error frees
+        // it before the report waits for the user.
+        if (!s.HoldClipboard) {
+            EXPECT_EQ(clipboardFreeAtBox[i], s.Boxes[i].Kind == BoxKind::ErrorReport);
+        }
+    }
+
+    if (!s.Result) {
+        EXPECT_EQ(GetClipboardSequenceNumber(), sequenceBefore) << "the clipboard was written";
+        EXPECT_EQ(ClipboardFormats(), formatsBefore);
+        return;
+    }
+    EXPECT_EQ(Hex(TextOf(ClipboardData(CF_TEXT))), Hex(*s.Result));
+    // One text and what the system derives from it; nothing of before.
+    for (UINT format : ClipboardFormats()) {
+        EXPECT_TRUE(format == CF_TEXT || format == CF_LOCALE || format == CF_UNICODETEXT || format == CF_OEMTEXT)
+            << "format " << format << " left on the clipboard";
+    }
+    const std::optional<std::string> locale = ClipboardData(CF_LOCALE);
+    ASSERT_TRUE(locale.has_value());
+    LCID lcid = 0;
+    std::memcpy(&lcid, locale->data(), sizeof lcid);
+    EXPECT_EQ(lcid, 0x411u) << "the locale of code page 932";
+}
+
+INSTANTIATE_TEST_SUITE_P(Scenarios, ClipboardScenario, testing::ValuesIn(Scenarios()),
+                         [](const testing::TestParamInfo<Scenario>& param) {
+                             return "s" + std::to_string(param.index);
+                         });
+
+TEST(ClipboardMode, UnicodeTextOfTheResultIsRight) {
+    PutClipboard({{CF_TEXT, "日本語"}});
+    std::vector<std::string> problems;
+    const RunResult run = RunBrhtml("", Script({IDYES}, problems));
+    EXPECT_EQ(run.ExitCode, 0u);
+    EXPECT_TRUE(problems.empty());
+    const std::optional<std::string> unicode = ClipboardData(CF_UNICODETEXT);
+    ASSERT_TRUE(unicode.has_value());
+    const std::u16string want = u"日本語";
+    ASSERT_GE(unicode->size(), want.size() * 2);
+    EXPECT_EQ(std::memcmp(unicode->data(), want.data(), want.size() * 2), 0);
+}
+
+TEST(ClipboardMode, CharacterOutsideTheBmpIsReplaced) {
+    PutClipboard({{CF_TEXT, "plain"},
+                  {HtmlFormat(), HtmlData(Utf8(u8"<!--StartFragment-->a😀b<!--EndFragment-->"))}});
+    std::vector<std::string> problems;
+    const RunResult run = RunBrhtml("", Script({IDYES}, problems));
+    EXPECT_EQ(run.ExitCode, 0u);
+    EXPECT_TRUE(problems.empty());
+    const std::string text = TextOf(ClipboardData(CF_TEXT));
+    // The system's replacement for a character code page 932 lacks; how many
+    // it writes for a surrogate pair is the system's business.
+    ASSERT_GE(text.size(), 3u) << Hex(text);
+    EXPECT_EQ(text.front(), 'a');
+    EXPECT_EQ(text.back(), 'b');
+    EXPECT_EQ(text.substr(1, text.size() - 2).find_first_not_of('?'), std::string::npos) << Hex(text);
+}
+
+TEST(ErrorReport, ProcessorFaultIsReported) {
+    std::vector<std::string> problems;
+    std::vector<bool> clipboardFree;
+    const RunResult run = RunExe(FAULT_PROBE_EXE, "", [&](const Box&, HWND) {
+        clipboardFree.push_back(ClipboardIsFree());
+        return IDOK;
+    });
+    ASSERT_FALSE(run.TimedOut);
+    EXPECT_EQ(run.ExitCode, 1u);
+    ASSERT_EQ(run.Boxes.size(), 1u);
+    EXPECT_EQ(Hex(run.Boxes[0].Caption), Hex(ErrorReportCaption));
+    EXPECT_EQ(run.Boxes[0].Buttons, (std::vector<int>{IDOK}));
+    ExpectReportText("EAccessViolation", AccessViolationMessage, run.Boxes[0].Text, "fault_probe.exe");
+    // The probe faults while it holds the clipboard; the report frees it.
+    EXPECT_EQ(clipboardFree, (std::vector<bool>{true}));
+}
+
+// Wine's clipboard manager empties the clipboard when the desktop starts;
+// wait for that before the first scenario puts its content.
+class ClipboardWarmUp : public testing::Environment {
+public:
+    void SetUp() override {
+        for (int attempt = 0; attempt < 20; ++attempt) {
+            PutClipboard({{CF_TEXT, "warm-up"}});
+            Sleep(500);
+            if (TextOf(ClipboardData(CF_TEXT)) == "warm-up") return;
+        }
+    }
+};
+
+const auto* const WarmUp = testing::AddGlobalTestEnvironment(new ClipboardWarmUp);
+
+}  // namespace
+}  // namespace brhtml::e2e

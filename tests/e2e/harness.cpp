@@ -1,0 +1,245 @@
+#include "harness.h"
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <set>
+
+namespace brhtml::e2e {
+
+namespace {
+
+// Lets this thread answer what other processes send to its windows (render
+// requests to the clipboard owner window) while it waits.
+void PumpMessages() {
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&msg);
+        DispatchMessageA(&msg);
+    }
+}
+
+std::string WindowText(HWND window) {
+    char buffer[4096] = {};
+    const LRESULT length = SendMessageA(window, WM_GETTEXT, sizeof buffer, reinterpret_cast<LPARAM>(buffer));
+    return std::string(buffer, static_cast<std::size_t>(length));
+}
+
+std::string ClassName(HWND window) {
+    char name[64] = {};
+    GetClassNameA(window, name, sizeof name);
+    return name;
+}
+
+Box ReadBox(HWND window) {
+    Box box;
+    box.Caption = WindowText(window);
+    box.HasOwner = GetWindow(window, GW_OWNER) != nullptr;
+    // The save dialog has the file-name combo box; a message box does not.
+    box.IsSaveDialog = GetDlgItem(window, 0x47C) != nullptr || GetDlgItem(window, 0x480) != nullptr;
+    for (HWND child = GetWindow(window, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT)) {
+        if (ClassName(child) != "Static") continue;
+        const LONG style = GetWindowLongA(child, GWL_STYLE);
+        if ((style & SS_TYPEMASK) == SS_ICON) continue;
+        const std::string text = WindowText(child);
+        if (!text.empty()) box.Text = text;
+    }
+    for (int id : {IDYES, IDNO, IDOK, IDCANCEL}) {
+        HWND button = GetDlgItem(window, id);
+        if (button == nullptr || !IsWindowVisible(button)) continue;
+        box.Buttons.push_back(id);
+        if ((GetWindowLongA(button, GWL_STYLE) & 0x0F) == BS_DEFPUSHBUTTON) box.DefaultButton = id;
+    }
+    return box;
+}
+
+struct FindBoxes {
+    DWORD ProcessId;
+    std::vector<HWND> Found;
+};
+
+BOOL CALLBACK CollectBox(HWND window, LPARAM param) {
+    auto* find = reinterpret_cast<FindBoxes*>(param);
+    DWORD pid = 0;
+    GetWindowThreadProcessId(window, &pid);
+    if (pid == find->ProcessId && IsWindowVisible(window) && IsWindowEnabled(window) &&
+        ClassName(window) == "#32770")
+        find->Found.push_back(window);
+    return TRUE;
+}
+
+LRESULT CALLBACK OwnerProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    // Render requests are answered with nothing: the data never comes.
+    if (message == WM_RENDERFORMAT || message == WM_RENDERALLFORMATS) return 0;
+    return DefWindowProcA(window, message, wParam, lParam);
+}
+
+HWND DelayedRenderOwner() {
+    static HWND owner = [] {
+        WNDCLASSA windowClass{};
+        windowClass.lpfnWndProc = OwnerProc;
+        windowClass.hInstance = GetModuleHandleA(nullptr);
+        windowClass.lpszClassName = "brhtmlE2eClipboardOwner";
+        RegisterClassA(&windowClass);
+        return CreateWindowExA(0, windowClass.lpszClassName, "", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
+                               windowClass.hInstance, nullptr);
+    }();
+    return owner;
+}
+
+bool OpenClipboardRetrying(HWND owner) {
+    for (int i = 0; i < 100; ++i) {
+        if (OpenClipboard(owner)) return true;
+        Sleep(20);
+    }
+    return false;
+}
+
+}  // namespace
+
+std::string BrhtmlPath() {
+    char path[MAX_PATH] = {};
+    if (GetEnvironmentVariableA("BRHTML_EXE", path, sizeof path) > 0) return path;
+    return BRHTML_EXE_DEFAULT;
+}
+
+RunResult RunExe(const std::string& exePath, const std::string& arguments, const BoxHandler& handler,
+                 DWORD timeoutMs) {
+    RunResult result;
+    std::string commandLine = "\"";
+    commandLine += exePath;
+    commandLine += '"';
+    commandLine += arguments;
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    // Wine now and then fails a process start with an internal error; a
+    // process that did not start has done nothing, so starting again is safe.
+    bool started = false;
+    for (int attempt = 0; attempt < 5 && !started; ++attempt) {
+        std::vector<char> line(commandLine.begin(), commandLine.end());
+        line.push_back('\0');
+        started = CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                                 &process) != FALSE;
+        if (!started) Sleep(200);
+    }
+    if (!started) {
+        result.Problems.push_back("CreateProcess failed: " + std::to_string(GetLastError()));
+        return result;
+    }
+
+    std::set<HWND> answered;
+    const DWORD begin = GetTickCount();
+    while (WaitForSingleObject(process.hProcess, 20) == WAIT_TIMEOUT) {
+        PumpMessages();
+        if (GetTickCount() - begin > timeoutMs) {
+            result.TimedOut = true;
+            TerminateProcess(process.hProcess, 99);
+            WaitForSingleObject(process.hProcess, 5000);
+            break;
+        }
+        FindBoxes find{process.dwProcessId, {}};
+        EnumWindows(CollectBox, reinterpret_cast<LPARAM>(&find));
+        for (HWND window : find.Found) {
+            if (answered.count(window) != 0 && IsWindow(window)) continue;
+            Sleep(50);  // let the box finish drawing its controls
+            const Box box = ReadBox(window);
+            result.Boxes.push_back(box);
+            const int answer = handler(box, window);
+            if (answer != 0) PostMessageA(window, WM_COMMAND, static_cast<WPARAM>(answer), 0);
+            answered.insert(window);
+            // Wait for the box to go, so that a new box with the same handle is not missed.
+            for (int i = 0; i < 250 && IsWindow(window) && IsWindowVisible(window); ++i) {
+                PumpMessages();
+                Sleep(20);
+            }
+            answered.erase(window);
+        }
+    }
+    GetExitCodeProcess(process.hProcess, &result.ExitCode);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    return result;
+}
+
+BoxHandler Script(std::vector<int> answers, std::vector<std::string>& problems) {
+    auto next = std::make_shared<std::size_t>(0);
+    return [answers = std::move(answers), next, &problems](const Box& box, HWND) {
+        if (*next < answers.size()) return answers[(*next)++];
+        problems.push_back("unscripted box: " + Hex(box.Text));
+        for (int id : {IDNO, IDCANCEL, IDOK})
+            for (int present : box.Buttons)
+                if (present == id) return id;
+        return IDCANCEL;
+    };
+}
+
+UINT HtmlFormat() { return RegisterClipboardFormatA("HTML Format"); }
+
+void PutClipboard(const std::vector<ClipFormat>& formats) {
+    bool delayed = false;
+    for (const auto& f : formats) delayed = delayed || !f.Data;
+    if (!OpenClipboardRetrying(delayed ? DelayedRenderOwner() : nullptr)) return;
+    EmptyClipboard();
+    for (const auto& f : formats) {
+        if (!f.Data) {
+            SetClipboardData(f.Format, nullptr);
+            continue;
+        }
+        // With a closing NUL, as programs write texts: Wine takes the last
+        // byte of CF_TEXT data for its terminator.
+        HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, f.Data->size() + 1);
+        void* p = GlobalLock(memory);
+        std::memcpy(p, f.Data->data(), f.Data->size());
+        GlobalUnlock(memory);
+        SetClipboardData(f.Format, memory);
+    }
+    CloseClipboard();
+}
+
+std::vector<UINT> ClipboardFormats() {
+    std::vector<UINT> formats;
+    if (!OpenClipboardRetrying(nullptr)) return formats;
+    for (UINT f = EnumClipboardFormats(0); f != 0; f = EnumClipboardFormats(f)) formats.push_back(f);
+    CloseClipboard();
+    return formats;
+}
+
+std::optional<std::string> ClipboardData(UINT format) {
+    if (!OpenClipboardRetrying(nullptr)) return std::nullopt;
+    std::optional<std::string> data;
+    if (HANDLE handle = GetClipboardData(format)) {
+        if (const char* p = static_cast<const char*>(GlobalLock(handle))) {
+            data = std::string(p, GlobalSize(handle));
+            GlobalUnlock(handle);
+        }
+    }
+    CloseClipboard();
+    return data;
+}
+
+ClipboardHold::ClipboardHold() { OpenClipboardRetrying(nullptr); }
+ClipboardHold::~ClipboardHold() { CloseClipboard(); }
+
+bool ClipboardIsFree() {
+    if (!OpenClipboard(nullptr)) return false;
+    CloseClipboard();
+    return true;
+}
+
+std::string Hex(const std::string& bytes) {
+    std::string out;
+    for (char c : bytes) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b >= 0x20 && b < 0x7F && b != '\\') {
+            out += c;
+        } else {
+            char buf[8];
+            std::snprintf(buf, sizeof buf, "\\x%02X", b);
+            out += buf;
+        }
+    }
+    return out;
+}
+
+}  // namespace brhtml::e2e

@@ -1,0 +1,83 @@
+#pragma once
+// Drives the real brhtml.exe from another process: prepares the clipboard,
+// starts the program, reads and answers each message box, and reads what the
+// program left behind.
+
+#include <windows.h>
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace brhtml::e2e {
+
+// What a message box showed.
+struct Box {
+    std::string Caption;
+    std::string Text;
+    std::vector<int> Buttons;  // IDYES, IDNO, IDOK, IDCANCEL present, in that order
+    int DefaultButton = 0;
+    bool HasOwner = false;
+    bool IsSaveDialog = false;
+};
+
+struct RunResult {
+    std::vector<Box> Boxes;
+    DWORD ExitCode = 0;
+    bool TimedOut = false;
+    std::vector<std::string> Problems;  // unscripted boxes and the like
+};
+
+// Called for each box before it is answered; returns the button to press.
+using BoxHandler = std::function<int(const Box& box, HWND window)>;
+
+// The path of brhtml.exe that the tests drive.
+std::string BrhtmlPath();
+
+// Starts the exe with the command line "<quoted exe path><arguments>" and
+// handles its boxes until it exits.
+RunResult RunExe(const std::string& exePath, const std::string& arguments, const BoxHandler& handler,
+                 DWORD timeoutMs = 30000);
+
+inline RunResult RunBrhtml(const std::string& arguments, const BoxHandler& handler) {
+    return RunExe(BrhtmlPath(), arguments, handler);
+}
+
+// A handler that answers from a script, in order; a box beyond the script is
+// recorded as a problem and answered No (or OK).
+BoxHandler Script(std::vector<int> answers, std::vector<std::string>& problems);
+
+// One format to put on the clipboard; no data means delayed rendering that
+// the owner never fulfils.
+struct ClipFormat {
+    UINT Format;
+    std::optional<std::string> Data;
+};
+
+UINT HtmlFormat();
+
+// Replaces the clipboard content. Delayed formats are owned by a window of
+// this process that answers every render request with nothing.
+void PutClipboard(const std::vector<ClipFormat>& formats);
+
+std::vector<UINT> ClipboardFormats();
+// The bytes of a format's data (all of its memory), or nothing.
+std::optional<std::string> ClipboardData(UINT format);
+
+// Holds the clipboard open while it lives, as another program might.
+class ClipboardHold {
+public:
+    ClipboardHold();
+    ~ClipboardHold();
+    ClipboardHold(const ClipboardHold&) = delete;
+    ClipboardHold& operator=(const ClipboardHold&) = delete;
+};
+
+// Whether another program (this one) could open the clipboard right now.
+bool ClipboardIsFree();
+
+// The bytes as printable text: ASCII as it is, other bytes as \xNN.
+std::string Hex(const std::string& bytes);
+
+}  // namespace brhtml::e2e
