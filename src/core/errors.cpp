@@ -28,6 +28,10 @@ EFOpenError::EFOpenError(const std::string& fileName, const void* raisedAt)
 EFCreateError::EFCreateError(const std::string& fileName, const void* raisedAt)
     : Exception("EFCreateError", FileMessage("ファイル ", fileName, " を作成できません"), raisedAt) {}
 
+EReadError::EReadError(const void* raisedAt) : Exception("EReadError", ReadErrorMessage, raisedAt) {}
+
+EWriteError::EWriteError(const void* raisedAt) : Exception("EWriteError", WriteErrorMessage, raisedAt) {}
+
 ERangeError::ERangeError(const void* raisedAt)
     : Exception("ERangeError", RangeErrorMessage, raisedAt) {}
 
@@ -49,6 +53,14 @@ __attribute__((noinline)) void RaiseFOpenError(const std::string& fileName) {
 
 __attribute__((noinline)) void RaiseFCreateError(const std::string& fileName) {
     throw EFCreateError(fileName, BRHTML_CALLER_ADDRESS());
+}
+
+__attribute__((noinline)) void RaiseReadError() {
+    throw EReadError(BRHTML_CALLER_ADDRESS());
+}
+
+__attribute__((noinline)) void RaiseWriteError() {
+    throw EWriteError(BRHTML_CALLER_ADDRESS());
 }
 
 __attribute__((noinline)) void RaiseRangeError() {

@@ -13,6 +13,8 @@ inline constexpr char RangeErrorMessage[] = "範囲チェックエラー";
 inline constexpr char IntOverflowMessage[] = "整数のオーバーフロー";
 inline constexpr char OutOfMemoryMessage[] = "メモリが足りません";
 inline constexpr char ClipboardOpenMessage[] = "クリップボードを開くことができません";
+inline constexpr char ReadErrorMessage[] = "ストリームの読み込みエラー";
+inline constexpr char WriteErrorMessage[] = "ストリームの書き込みエラー";
 
 // Base kind. The kind name shown to the user is the class name.
 class Exception {
@@ -44,6 +46,18 @@ public:
     EFCreateError(const std::string& fileName, const void* raisedAt);
 };
 
+// A read that did not deliver every byte asked for.
+class EReadError : public Exception {
+public:
+    explicit EReadError(const void* raisedAt);
+};
+
+// A write that did not take every byte given.
+class EWriteError : public Exception {
+public:
+    explicit EWriteError(const void* raisedAt);
+};
+
 class ERangeError : public Exception {
 public:
     explicit ERangeError(const void* raisedAt);
@@ -68,6 +82,8 @@ public:
 [[noreturn]] void RaiseException(const std::string& message);
 [[noreturn]] void RaiseFOpenError(const std::string& fileName);
 [[noreturn]] void RaiseFCreateError(const std::string& fileName);
+[[noreturn]] void RaiseReadError();
+[[noreturn]] void RaiseWriteError();
 [[noreturn]] void RaiseRangeError();
 [[noreturn]] void RaiseIntOverflow();
 [[noreturn]] void RaiseOutOfMemory();

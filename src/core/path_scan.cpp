@@ -4,27 +4,67 @@ namespace brhtml {
 
 namespace {
 
-// Index just past the last byte of the set that begins a character, or 0.
-// The path is stepped from its start so that trail bytes are known.
+bool IsFolderSeparator(char c) { return c == '\\' || c == ':'; }
+
+// Bytes in the character that begins at index i: a lead byte takes the byte
+// after it along, unless the path ends there.
+std::size_t CharacterLength(const Text& path, std::size_t i, const LeadByteSet& leadBytes) {
+    return leadBytes.IsLead(path[i]) && i + 1 < path.size() ? 2 : 1;
+}
+
+// Index of the last single-byte character for which isWanted holds, or npos.
 template <class Pred>
-std::size_t AfterLast(const Text& path, const LeadByteSet& leadBytes, Pred isWanted) {
-    std::size_t after = 0;
-    for (std::size_t i = 0; i < path.size();) {
-        if (leadBytes.IsLead(path[i]) && i + 1 < path.size()) {
-            i += 2;
-            continue;
-        }
-        if (isWanted(path[i])) after = i + 1;
-        ++i;
+std::size_t LastCharacter(const Text& path, const LeadByteSet& leadBytes, Pred isWanted) {
+    Length(path);
+    std::size_t last = Text::npos;
+    for (std::size_t i = 0, length; i < path.size(); i += length) {
+        length = CharacterLength(path, i, leadBytes);
+        if (length == 1 && isWanted(path[i])) last = i;
     }
-    return after;
+    return last;
+}
+
+// Whether the character that ends just before index end is a single byte
+// for which isWanted holds.
+template <class Pred>
+bool CharacterBeforeIs(const Text& path, std::size_t end, const LeadByteSet& leadBytes, Pred isWanted) {
+    std::size_t start = Text::npos;
+    for (std::size_t i = 0; i < end; i += CharacterLength(path, i, leadBytes)) start = i;
+    return start != Text::npos && start + 1 == end && isWanted(path[start]);
 }
 
 }  // namespace
 
 Text NamePart(const Text& path, const LeadByteSet& leadBytes) {
-    Length(path);
-    return path.substr(AfterLast(path, leadBytes, [](char c) { return c == '\\' || c == ':'; }));
+    const std::size_t last = LastCharacter(path, leadBytes, IsFolderSeparator);
+    return last == Text::npos ? path : path.substr(last + 1);
+}
+
+Text HtmlPathFor(const Text& path, const LeadByteSet& leadBytes) {
+    const std::size_t last =
+        LastCharacter(path, leadBytes, [](char c) { return c == '.' || IsFolderSeparator(c); });
+    const bool extension = last != Text::npos && path[last] == '.';
+    return (extension ? path.substr(0, last) : path) + ".html";
+}
+
+Text DialogFolderOf(const Text& path, const LeadByteSet& leadBytes) {
+    const std::size_t last = LastCharacter(path, leadBytes, IsFolderSeparator);
+    if (last == Text::npos) return Text();
+    Text folder = path.substr(0, last + 1);
+    // A drive root (C:\) and a leading backslash or two keep their backslash.
+    if (folder.back() == '\\' && last > 0 && !CharacterBeforeIs(folder, last, leadBytes, IsFolderSeparator))
+        folder.pop_back();
+    return folder;
+}
+
+Text CutAtCharacter(const Text& path, std::size_t maxBytes, const LeadByteSet& leadBytes) {
+    std::size_t cut = 0;
+    for (std::size_t i = 0, length; i < path.size(); i += length) {
+        length = CharacterLength(path, i, leadBytes);
+        if (i + length > maxBytes) break;
+        cut = i + length;
+    }
+    return path.substr(0, cut);
 }
 
 }  // namespace brhtml

@@ -1,6 +1,7 @@
 #pragma once
-// Scans of paths in the ANSI code page that never take the second byte of a
-// double-byte character for a backslash.
+// Scans of paths in the ANSI code page. Each steps the path character by
+// character, so the second byte of a double-byte character (0x5C in ソ and
+// 表) is never taken for a backslash, a colon or a period.
 
 #include "core/lead_bytes.h"
 #include "core/text.h"
@@ -10,5 +11,20 @@ namespace brhtml {
 // Everything after the path's last backslash or colon; the whole path when
 // it holds neither.
 Text NamePart(const Text& path, const LeadByteSet& leadBytes);
+
+// The path with its extension replaced by ".html": everything before the
+// last period, when that period comes after the last backslash or colon, and
+// otherwise the whole path, followed by ".html".
+Text HtmlPathFor(const Text& path, const LeadByteSet& leadBytes);
+
+// The folder of a path for the save dialog: up to and including its last
+// backslash or colon, without a final backslash unless that backslash is the
+// first byte or follows a colon or another backslash; empty when the path
+// holds neither.
+Text DialogFolderOf(const Text& path, const LeadByteSet& leadBytes);
+
+// The path cut to at most maxBytes bytes, never in the middle of a
+// double-byte character.
+Text CutAtCharacter(const Text& path, std::size_t maxBytes, const LeadByteSet& leadBytes);
 
 }  // namespace brhtml

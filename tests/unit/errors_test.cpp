@@ -30,6 +30,8 @@ const KindCase KindCases[] = {
     {"range error", "ERangeError", RangeErrorMessage, [] { RaiseRangeError(); }},
     {"overflow", "EIntOverflow", IntOverflowMessage, [] { RaiseIntOverflow(); }},
     {"out of memory", "EOutOfMemory", OutOfMemoryMessage, [] { RaiseOutOfMemory(); }},
+    {"read error", "EReadError", ReadErrorMessage, [] { RaiseReadError(); }},
+    {"write error", "EWriteError", WriteErrorMessage, [] { RaiseWriteError(); }},
     {"clipboard", "Exception", ClipboardOpenMessage, [] { RaiseException(ClipboardOpenMessage); }},
     // The path goes in as data: a "%s" in it stays as it is.
     {"open error", "EFOpenError", "ファイル C:\\100%s\\ソ.txt は開けません",

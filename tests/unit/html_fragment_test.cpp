@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include "core/html_fragment.h"
-#include "core/path_scan.h"
 #include "test_util.h"
 
 namespace brhtml {
@@ -83,31 +82,6 @@ TEST(ExtractFragment, Cases) {
             EXPECT_EQ(Hex(*got), Hex(*c.Out));
         }
     }
-}
-
-struct NameCase {
-    const char* Shows;
-    Text Path;
-    Text Name;
-};
-
-const NameCase NameCases[] = {
-    {"full path", "C:\\data\\memo.txt", "memo.txt"},
-    {"drive-relative", "C:memo.txt", "memo.txt"},
-    {"no directory", "memo.txt", "memo.txt"},
-    {"ends in a backslash", "C:\\data\\", ""},
-    // SO (0x83 0x5C) and 表 (0x95 0x5C) end in a backslash byte.
-    {"double-byte names whole", "C:\\\x95\xB6\x8F\x91\\\x83\x5C\x83t\x83g.txt", "\x83\x5C\x83t\x83g.txt"},
-    {"directory ending in SO", "C:\\\x83\x5C\\a.txt", "a.txt"},
-};
-
-TEST(NamePart, Cases) {
-    for (const auto& c : NameCases) {
-        SCOPED_TRACE(c.Shows);
-        EXPECT_EQ(Hex(NamePart(c.Path, LeadByteSet::Cp932())), Hex(c.Name));
-    }
-    // Without lead bytes the trail backslash counts.
-    EXPECT_EQ(NamePart("a\x83\x5C" "b", LeadByteSet()), "b");
 }
 
 }  // namespace

@@ -1,0 +1,94 @@
+#include <gtest/gtest.h>
+
+#include "core/path_scan.h"
+#include "test_util.h"
+
+namespace brhtml {
+namespace {
+
+using test::Hex;
+
+const LeadByteSet Cp932 = LeadByteSet::Cp932();
+
+// 文書 is 0x95 0xB6 0x8F 0x91; ソ is 0x83 0x5C and 表 0x95 0x5C, both
+// ending in a backslash byte; フト is 0x83 0x74 0x83 0x67.
+#define BUNSHO "\x95\xB6\x8F\x91"
+#define SO "\x83\x5C"
+#define HYO "\x95\x5C"
+#define FUTO "\x83\x74\x83\x67"
+
+struct PathCase {
+    const char* Shows;
+    Text Path;
+    Text Expected;
+};
+
+const PathCase NameCases[] = {
+    {"full path", "C:\\data\\memo.txt", "memo.txt"},
+    {"drive-relative", "C:memo.txt", "memo.txt"},
+    {"no folder", "memo.txt", "memo.txt"},
+    {"ends in a backslash", "C:\\data\\", ""},
+    {"double-byte name whole", "C:\\" BUNSHO "\\" SO FUTO ".txt", SO FUTO ".txt"},
+    {"folder ending in SO", "C:\\" SO "\\a.txt", "a.txt"},
+    {"name ending in HYO", "C:\\a\\" HYO, HYO},
+};
+
+TEST(NamePart, Cases) {
+    for (const auto& c : NameCases) {
+        SCOPED_TRACE(c.Shows);
+        EXPECT_EQ(Hex(NamePart(c.Path, Cp932)), Hex(c.Expected));
+    }
+    // Without lead bytes the trail backslash counts.
+    EXPECT_EQ(NamePart("a" SO "b", LeadByteSet()), "b");
+}
+
+const PathCase HtmlPathCases[] = {
+    {"extension replaced", "C:\\data\\memo.txt", "C:\\data\\memo.html"},
+    {"no extension", "C:\\data\\memo", "C:\\data\\memo.html"},
+    {"empty extension", "C:\\data\\memo.", "C:\\data\\memo.html"},
+    {"period in a folder name", "C:\\my.dir\\memo", "C:\\my.dir\\memo.html"},
+    {"last extension only", "C:\\data\\a.tar.gz", "C:\\data\\a.tar.html"},
+    {"already .html", "C:\\data\\page.html", "C:\\data\\page.html"},
+    {"double-byte name", "C:\\" BUNSHO "\\" SO FUTO ".txt", "C:\\" BUNSHO "\\" SO FUTO ".html"},
+    {"extension of one SO", "C:\\data\\a." SO, "C:\\data\\a.html"},
+    {"SO right before the period", "C:\\a" SO ".txt", "C:\\a" SO ".html"},
+    {"drive-relative without extension", "C:memo", "C:memo.html"},
+    {"relative name", "memo.txt", "memo.html"},
+};
+
+TEST(HtmlPathFor, Cases) {
+    for (const auto& c : HtmlPathCases) {
+        SCOPED_TRACE(c.Shows);
+        EXPECT_EQ(Hex(HtmlPathFor(c.Path, Cp932)), Hex(c.Expected));
+    }
+}
+
+const PathCase FolderCases[] = {
+    {"folder", "C:\\data\\memo.html", "C:\\data"},
+    {"drive root keeps its backslash", "C:\\memo.html", "C:\\"},
+    {"drive-relative", "C:memo.html", "C:"},
+    {"leading backslash", "\\memo.html", "\\"},
+    {"two leading backslashes", "\\\\memo.html", "\\\\"},
+    {"no folder", "memo.html", ""},
+    {"folder ending in SO loses its backslash", "C:\\" SO "\\memo.html", "C:\\" SO},
+    {"folder named HYO", "C:\\" BUNSHO "\\" HYO "\\a.html", "C:\\" BUNSHO "\\" HYO},
+};
+
+TEST(DialogFolderOf, Cases) {
+    for (const auto& c : FolderCases) {
+        SCOPED_TRACE(c.Shows);
+        EXPECT_EQ(Hex(DialogFolderOf(c.Path, Cp932)), Hex(c.Expected));
+    }
+}
+
+TEST(CutAtCharacter, NeverHalvesADoubleByteCharacter) {
+    EXPECT_EQ(CutAtCharacter("abc", 5, Cp932), "abc");
+    EXPECT_EQ(CutAtCharacter("abc", 2, Cp932), "ab");
+    EXPECT_EQ(Hex(CutAtCharacter("a" SO SO, 4, Cp932)), Hex("a" SO));
+    EXPECT_EQ(Hex(CutAtCharacter("a" SO SO, 5, Cp932)), Hex("a" SO SO));
+    EXPECT_EQ(Hex(CutAtCharacter(SO SO, 3, Cp932)), Hex(SO));
+    EXPECT_EQ(Hex(CutAtCharacter(SO SO, 3, LeadByteSet())), Hex(Text(SO SO).substr(0, 3)));
+}
+
+}  // namespace
+}  // namespace brhtml
