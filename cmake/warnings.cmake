@@ -4,7 +4,10 @@ set(BRHTML_WARNINGS
     -Wall -Wextra -Wpedantic
     -Wconversion -Wsign-conversion -Wshadow
     -Wnon-virtual-dtor -Wold-style-cast -Wcast-align
-    -Woverloaded-virtual -Wnull-dereference -Wdouble-promotion)
+    -Woverloaded-virtual -Wnull-dereference -Wdouble-promotion
+    # GCC 12 at -O3 reports a false overlap inside std::string's operator+
+    # (GCC bug 105651).
+    -Wno-restrict)
 
 function(brhtml_target_options target)
     # Sources are UTF-8; every string literal is compiled to code page 932,

@@ -19,6 +19,15 @@ inline constexpr char ClipboardTextUnavailableMessage[] =
 inline constexpr char ClipboardEmptyFailedMessage[] = "クリップボードを空にできません";
 inline constexpr char ClipboardSetFailedMessage[] = "クリップボードにデータを設定できません";
 
+// File mode.
+inline constexpr char FileSpecialCharsQuestion[] = "特殊文字をHTML形式に変換しますか？";
+inline constexpr char TitleQuestion[] =
+    "タイトルをフルパスのファイル名にしますか？なお、\"いいえ\"を選択した場合、ファイル名のみになります。";
+inline constexpr char CancelledMessage[] = "変換はキャンセルされました。";
+inline constexpr char SaveDialogTitle[] = "名前を付けて保存";
+inline constexpr char SaveDialogFilter[] = "HTML File(*.html;*.htm;*.shtml)|*.html;*.htm;*.shtml";
+inline constexpr char SaveDialogFailedMessage[] = "保存ダイアログを表示できません（エラー ";
+
 // Start-up.
 inline constexpr char WindowCreateFailedMessage[] = "ウィンドウを作成できません";
 

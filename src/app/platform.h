@@ -3,8 +3,11 @@
 // layer implements them for the real program, the unit tests with fakes.
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "core/text.h"
 
@@ -56,11 +59,55 @@ public:
     virtual Text FromUtf16(const std::u16string& codes) = 0;
 };
 
+// A file open for reading, without sharing; closed when destroyed.
+class TFileStream {
+public:
+    virtual ~TFileStream() = default;
+    // The length in bytes.
+    virtual std::int64_t Size() = 0;
+    // Reads exactly count bytes into the buffer; EReadError when fewer come.
+    virtual void ReadBuffer(char* buffer, std::size_t count) = 0;
+};
+
+class Files {
+public:
+    virtual ~Files() = default;
+    // Opens an existing file for reading; EFOpenError with the path when it
+    // cannot be opened.
+    virtual std::unique_ptr<TFileStream> OpenRead(const Text& path) = 0;
+    // Writes the pieces, one after the other, as the whole new content of the
+    // file at path. They go to a new file beside it first, which replaces the
+    // old one only once complete; on any failure the old file stays as it
+    // was. EFCreateError with the path when it cannot be written there,
+    // EWriteError when a write fails.
+    virtual void WriteReplacing(const Text& path, const std::vector<std::string_view>& pieces) = 0;
+};
+
+struct SaveDialogSettings {
+    Text Title;
+    Text FileName;     // the proposed name, at most 260 bytes
+    Text Filter;       // "description|patterns"
+    int FilterIndex = 1;
+    Text InitialDir;   // empty: the system chooses
+};
+
+// The system's save dialog, owned by the hidden application window, in
+// Explorer style, asking before an existing file is chosen.
+class TSaveDialog {
+public:
+    virtual ~TSaveDialog() = default;
+    // The full path the user confirmed; nothing when the user cancelled.
+    // Raises when the dialog itself fails.
+    virtual std::optional<Text> Execute(const SaveDialogSettings& settings) = 0;
+};
+
 // Everything a run uses of the platform.
 struct Platform {
     Prompts& Prompt;
     TClipboard& Clipboard;
     CodePage& Ansi;
+    Files& FileSystem;
+    TSaveDialog& SaveDialog;
 };
 
 }  // namespace brhtml

@@ -11,6 +11,7 @@
 #include "core/errors.h"
 #include "error_box.h"
 #include "win32_clipboard.h"
+#include "win32_files.h"
 #include "win32_platform.h"
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
@@ -31,7 +32,9 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
         Win32Prompts prompts;
         Win32CodePage ansi;
         Win32Clipboard clipboard(application->Handle());
-        Platform platform{prompts, clipboard, ansi};
+        Win32Files files;
+        Win32SaveDialog saveDialog(application->Handle());
+        Platform platform{prompts, clipboard, ansi, files, saveDialog};
         RunProgram(GetCommandLineA(), platform, leadBytes);
     } catch (...) {
         // With a debugger attached the error goes on to it.

@@ -243,17 +243,9 @@ TEST(ErrorReport, ProcessorFaultIsReported) {
     EXPECT_EQ(clipboardFree, (std::vector<bool>{true}));
 }
 
-// Wine's clipboard manager empties the clipboard when the desktop starts;
-// wait for that before the first scenario puts its content.
 class ClipboardWarmUp : public testing::Environment {
 public:
-    void SetUp() override {
-        for (int attempt = 0; attempt < 20; ++attempt) {
-            PutClipboard({{CF_TEXT, "warm-up"}});
-            Sleep(500);
-            if (TextOf(ClipboardData(CF_TEXT)) == "warm-up") return;
-        }
-    }
+    void SetUp() override { WaitForDesktop(); }
 };
 
 const auto* const WarmUp = testing::AddGlobalTestEnvironment(new ClipboardWarmUp);

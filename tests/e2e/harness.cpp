@@ -1,5 +1,8 @@
 #include "harness.h"
 
+#include <psapi.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -31,12 +34,43 @@ std::string ClassName(HWND window) {
     return name;
 }
 
+// The edit field inside the save dialog's file-name combo box (cmb13), or
+// the plain edit (edt1) of older dialogs.
+HWND NameField(HWND dialog) {
+    if (HWND combo = GetDlgItem(dialog, 0x47C)) {
+        if (HWND edit = FindWindowExA(combo, nullptr, "Edit", nullptr)) return edit;
+        return combo;
+    }
+    return GetDlgItem(dialog, 0x480);
+}
+
+// The entries of the file-type combo box (cmb1). Read with the W messages:
+// the A ones return only the first character across processes.
+std::vector<std::string> FileTypes(HWND dialog) {
+    std::vector<std::string> types;
+    HWND combo = GetDlgItem(dialog, 0x470);
+    if (combo == nullptr) return types;
+    const LRESULT count = SendMessageW(combo, CB_GETCOUNT, 0, 0);
+    for (LRESULT i = 0; i < count; ++i) {
+        wchar_t wide[512] = {};
+        SendMessageW(combo, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(wide));
+        char narrow[1024] = {};
+        WideCharToMultiByte(CP_ACP, 0, wide, -1, narrow, sizeof narrow, nullptr, nullptr);
+        types.push_back(narrow);
+    }
+    return types;
+}
+
 Box ReadBox(HWND window) {
     Box box;
     box.Caption = WindowText(window);
     box.HasOwner = GetWindow(window, GW_OWNER) != nullptr;
-    // The save dialog has the file-name combo box; a message box does not.
     box.IsSaveDialog = GetDlgItem(window, 0x47C) != nullptr || GetDlgItem(window, 0x480) != nullptr;
+    if (box.IsSaveDialog) {
+        box.FileName = WindowText(NameField(window));
+        box.FileTypes = FileTypes(window);
+        return box;
+    }
     for (HWND child = GetWindow(window, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT)) {
         if (ClassName(child) != "Static") continue;
         const LONG style = GetWindowLongA(child, GWL_STYLE);
@@ -103,8 +137,13 @@ std::string BrhtmlPath() {
     return BRHTML_EXE_DEFAULT;
 }
 
+void SaveAs(HWND dialog, const std::string& name) {
+    if (!name.empty()) SendMessageA(NameField(dialog), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(name.c_str()));
+    PostMessageA(dialog, WM_COMMAND, IDOK, 0);
+}
+
 RunResult RunExe(const std::string& exePath, const std::string& arguments, const BoxHandler& handler,
-                 DWORD timeoutMs) {
+                 const std::string& folder, DWORD timeoutMs) {
     RunResult result;
     std::string commandLine = "\"";
     commandLine += exePath;
@@ -116,11 +155,13 @@ RunResult RunExe(const std::string& exePath, const std::string& arguments, const
     // Wine now and then fails a process start with an internal error; a
     // process that did not start has done nothing, so starting again is safe.
     bool started = false;
+    LARGE_INTEGER startedAt;
+    QueryPerformanceCounter(&startedAt);
     for (int attempt = 0; attempt < 5 && !started; ++attempt) {
         std::vector<char> line(commandLine.begin(), commandLine.end());
         line.push_back('\0');
-        started = CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                                 &process) != FALSE;
+        started = CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                                 folder.empty() ? nullptr : folder.c_str(), &startup, &process) != FALSE;
         if (!started) Sleep(200);
     }
     if (!started) {
@@ -128,35 +169,45 @@ RunResult RunExe(const std::string& exePath, const std::string& arguments, const
         return result;
     }
 
+    // Boxes already answered, skipped while they are still on screen.
     std::set<HWND> answered;
     const DWORD begin = GetTickCount();
     while (WaitForSingleObject(process.hProcess, 20) == WAIT_TIMEOUT) {
         PumpMessages();
+        // Sampled while the process lives: Wine keeps no figures after it ends.
+        PROCESS_MEMORY_COUNTERS memory{};
+        if (GetProcessMemoryInfo(process.hProcess, &memory, sizeof memory))
+            result.PeakMemory = std::max({result.PeakMemory, memory.PeakPagefileUsage, memory.PagefileUsage,
+                                          memory.PeakWorkingSetSize});
         if (GetTickCount() - begin > timeoutMs) {
             result.TimedOut = true;
             TerminateProcess(process.hProcess, 99);
             WaitForSingleObject(process.hProcess, 5000);
             break;
         }
+        for (auto it = answered.begin(); it != answered.end();)
+            it = IsWindow(*it) && IsWindowVisible(*it) ? std::next(it) : answered.erase(it);
         FindBoxes find{process.dwProcessId, {}};
         EnumWindows(CollectBox, reinterpret_cast<LPARAM>(&find));
         for (HWND window : find.Found) {
-            if (answered.count(window) != 0 && IsWindow(window)) continue;
-            Sleep(50);  // let the box finish drawing its controls
+            if (answered.count(window) != 0) continue;
+            // Let the box finish filling its controls.
+            Sleep(GetDlgItem(window, 0x47C) != nullptr ? 500 : 50);
             const Box box = ReadBox(window);
             result.Boxes.push_back(box);
             const int answer = handler(box, window);
             if (answer != 0) PostMessageA(window, WM_COMMAND, static_cast<WPARAM>(answer), 0);
             answered.insert(window);
-            // Wait for the box to go, so that a new box with the same handle is not missed.
-            for (int i = 0; i < 250 && IsWindow(window) && IsWindowVisible(window); ++i) {
-                PumpMessages();
-                Sleep(20);
-            }
-            answered.erase(window);
         }
     }
+    LARGE_INTEGER end, frequency;
+    QueryPerformanceCounter(&end);
+    QueryPerformanceFrequency(&frequency);
+    result.Seconds = static_cast<double>(end.QuadPart - startedAt.QuadPart) / static_cast<double>(frequency.QuadPart);
     GetExitCodeProcess(process.hProcess, &result.ExitCode);
+    PROCESS_MEMORY_COUNTERS memory{};
+    if (GetProcessMemoryInfo(process.hProcess, &memory, sizeof memory))
+        result.PeakMemory = std::max({result.PeakMemory, memory.PeakPagefileUsage, memory.PeakWorkingSetSize});
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);
     return result;
@@ -225,6 +276,15 @@ bool ClipboardIsFree() {
     if (!OpenClipboard(nullptr)) return false;
     CloseClipboard();
     return true;
+}
+
+void WaitForDesktop() {
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        PutClipboard({{CF_TEXT, "warm-up"}});
+        Sleep(500);
+        const std::optional<std::string> text = ClipboardData(CF_TEXT);
+        if (text && text->substr(0, text->find('\0')) == "warm-up") return;
+    }
 }
 
 std::string Hex(const std::string& bytes) {

@@ -20,28 +20,41 @@ struct Box {
     int DefaultButton = 0;
     bool HasOwner = false;
     bool IsSaveDialog = false;
+    // Of a save dialog: the name field (Wine shows the name part of the
+    // proposed path) and the file-type entries.
+    std::string FileName;
+    std::vector<std::string> FileTypes;
 };
 
 struct RunResult {
     std::vector<Box> Boxes;
     DWORD ExitCode = 0;
     bool TimedOut = false;
+    std::size_t PeakMemory = 0;  // the largest of the process's peak and sampled memory figures
+    double Seconds = 0;          // from start to exit
     std::vector<std::string> Problems;  // unscripted boxes and the like
 };
 
-// Called for each box before it is answered; returns the button to press.
+// Called for each box before it is answered; returns the button to press,
+// or 0 when it has answered the box itself.
 using BoxHandler = std::function<int(const Box& box, HWND window)>;
+
+// Types the name into a save dialog's name field (unless it is empty, which
+// keeps the proposed name) and presses Save.
+void SaveAs(HWND dialog, const std::string& name);
 
 // The path of brhtml.exe that the tests drive.
 std::string BrhtmlPath();
 
-// Starts the exe with the command line "<quoted exe path><arguments>" and
-// handles its boxes until it exits.
+// Starts the exe with the command line "<quoted exe path><arguments>", in
+// the given folder (empty: this process's), and handles its boxes until it
+// exits.
 RunResult RunExe(const std::string& exePath, const std::string& arguments, const BoxHandler& handler,
-                 DWORD timeoutMs = 30000);
+                 const std::string& folder = "", DWORD timeoutMs = 60000);
 
-inline RunResult RunBrhtml(const std::string& arguments, const BoxHandler& handler) {
-    return RunExe(BrhtmlPath(), arguments, handler);
+inline RunResult RunBrhtml(const std::string& arguments, const BoxHandler& handler,
+                           const std::string& folder = "") {
+    return RunExe(BrhtmlPath(), arguments, handler, folder);
 }
 
 // A handler that answers from a script, in order; a box beyond the script is
@@ -76,6 +89,11 @@ public:
 
 // Whether another program (this one) could open the clipboard right now.
 bool ClipboardIsFree();
+
+// Waits until Wine's desktop and clipboard manager run, which start with the
+// first program of a prefix: the manager empties the clipboard as it starts,
+// and a program started while the desktop comes up may fail to make windows.
+void WaitForDesktop();
 
 // The bytes as printable text: ASCII as it is, other bytes as \xNN.
 std::string Hex(const std::string& bytes);

@@ -11,7 +11,7 @@ namespace {
 
 using test::ExpectRaises;
 using test::FakeClipboard;
-using test::FakeCodePage;
+using test::FakeWorld;
 using test::FakeFormat;
 using test::FakePrompts;
 using test::Hex;
@@ -88,10 +88,10 @@ const Scenario Scenarios[] = {
 TEST(ClipboardMode, Scenarios) {
     for (const auto& s : Scenarios) {
         SCOPED_TRACE(s.Shows);
-        FakeClipboard clipboard(s.Clipboard);
-        FakePrompts prompts(s.Answers);
-        FakeCodePage ansi;
-        Platform platform{prompts, clipboard, ansi};
+        FakeWorld world(s.Answers, s.Clipboard);
+        Platform platform = world.View();
+        FakePrompts& prompts = world.Prompt;
+        FakeClipboard& clipboard = world.Clipboard;
 
         RunClipboardMode(platform, LeadByteSet::Cp932());
 
@@ -112,27 +112,23 @@ TEST(ClipboardMode, Scenarios) {
 }
 
 TEST(ClipboardMode, HeldByAnotherProgram) {
-    FakeClipboard clipboard({TextFormat("t")});
-    clipboard.HeldByAnotherProgram = true;
-    FakePrompts prompts;
-    FakeCodePage ansi;
-    Platform platform{prompts, clipboard, ansi};
+    FakeWorld world({}, {TextFormat("t")});
+    world.Clipboard.HeldByAnotherProgram = true;
+    Platform platform = world.View();
     ExpectRaises<Exception>(ClipboardOpenMessage, [&] { RunClipboardMode(platform, LeadByteSet::Cp932()); });
-    EXPECT_TRUE(prompts.Shown.empty());
-    EXPECT_EQ(clipboard.Content, (std::vector<FakeFormat>{TextFormat("t")}));
+    EXPECT_TRUE(world.Prompt.Shown.empty());
+    EXPECT_EQ(world.Clipboard.Content, (std::vector<FakeFormat>{TextFormat("t")}));
 }
 
 TEST(ClipboardMode, TextThatCannotBeHadRaisesAndLeavesTheClipboard) {
     const std::vector<FakeFormat> before = {{ClipboardTextFormat, "", std::nullopt}, {Bitmap, "", "b"}};
-    FakeClipboard clipboard(before);
-    FakePrompts prompts;
-    FakeCodePage ansi;
-    Platform platform{prompts, clipboard, ansi};
+    FakeWorld world({}, before);
+    Platform platform = world.View();
     ExpectRaises<Exception>(ClipboardTextUnavailableMessage,
                             [&] { RunClipboardMode(platform, LeadByteSet::Cp932()); });
-    EXPECT_TRUE(prompts.Shown.empty());
-    EXPECT_EQ(clipboard.Content, before);
-    EXPECT_FALSE(clipboard.IsOpen()) << "closed while the error leaves the mode";
+    EXPECT_TRUE(world.Prompt.Shown.empty());
+    EXPECT_EQ(world.Clipboard.Content, before);
+    EXPECT_FALSE(world.Clipboard.IsOpen()) << "closed while the error leaves the mode";
 }
 
 // A prompt that fails (as a box that cannot be created might) leaves the
@@ -144,13 +140,12 @@ public:
 };
 
 TEST(ClipboardMode, ErrorAtAQuestionClosesTheClipboard) {
-    FakeClipboard clipboard({TextFormat("t")});
+    FakeWorld world({}, {TextFormat("t")});
     FailingPrompts prompts;
-    FakeCodePage ansi;
-    Platform platform{prompts, clipboard, ansi};
+    Platform platform{prompts, world.Clipboard, world.Ansi, world.FileSystem, world.Dialog};
     ExpectRaises<EOutOfMemory>(OutOfMemoryMessage, [&] { RunClipboardMode(platform, LeadByteSet::Cp932()); });
-    EXPECT_FALSE(clipboard.IsOpen());
-    EXPECT_TRUE(clipboard.Writes.empty());
+    EXPECT_FALSE(world.Clipboard.IsOpen());
+    EXPECT_TRUE(world.Clipboard.Writes.empty());
 }
 
 }  // namespace

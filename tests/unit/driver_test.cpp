@@ -1,44 +1,44 @@
 #include <gtest/gtest.h>
 
 #include "app/driver.h"
+#include "app/file_mode.h"
 #include "app/messages.h"
 #include "fakes/fake_platform.h"
 
 namespace brhtml {
 namespace {
 
-using test::FakeClipboard;
-using test::FakeCodePage;
-using test::FakePrompts;
+using test::FakeWorld;
+using test::Hex;
 
 struct ModeCase {
     const char* Shows;
     Text CommandLine;
-    bool ClipboardMode;
+    Text FirstQuestion;
 };
 
 const ModeCase ModeCases[] = {
-    {"no argument", "\"C:\\brhtml\\brhtml.exe\"", true},
-    {"a pair of quotes", "brhtml.exe \"\"", true},
-    {"a lone quote", "brhtml.exe \"", true},
-    {"trailing blanks", "brhtml.exe   \t", true},
-    {"a path", "brhtml.exe C:\\memo.txt", false},
-    {"a quoted path and more", "brhtml.exe \"C:\\a b.txt\" C:\\c.txt", false},
+    {"no argument", "\"C:\\brhtml\\brhtml.exe\"", LineBreakQuestion},
+    {"a pair of quotes", "brhtml.exe \"\"", LineBreakQuestion},
+    {"a lone quote", "brhtml.exe \"", LineBreakQuestion},
+    {"trailing blanks", "brhtml.exe   \t", LineBreakQuestion},
+    {"a path", "brhtml.exe C:\\memo.txt", FileConfirmation("C:\\memo.txt", "C:\\memo.html")},
+    {"only the first of several paths", "brhtml.exe \"C:\\a b.txt\" C:\\c.txt",
+     FileConfirmation("C:\\a b.txt", "C:\\a b.html")},
+    {"quotes before a path", "brhtml.exe \"\" x.txt", FileConfirmation("x.txt", "x.html")},
 };
 
 TEST(RunProgram, CommandLineChoosesTheMode) {
     for (const auto& c : ModeCases) {
         SCOPED_TRACE(c.Shows);
-        FakeClipboard clipboard({{ClipboardTextFormat, "", "t"}});
-        FakePrompts prompts(c.ClipboardMode ? std::deque<bool>{false} : std::deque<bool>{});
-        FakeCodePage ansi;
-        Platform platform{prompts, clipboard, ansi};
+        FakeWorld world({false}, {{ClipboardTextFormat, "", "t"}});
+        Platform platform = world.View();
         RunProgram(c.CommandLine, platform, LeadByteSet::Cp932());
-        EXPECT_EQ(clipboard.SystemOpenings, c.ClipboardMode ? 1 : 0);
-        if (c.ClipboardMode) {
-            ASSERT_EQ(prompts.Shown.size(), 1u);
-            EXPECT_EQ(prompts.Shown[0].Message, LineBreakQuestion);
-        }
+        ASSERT_EQ(world.Prompt.Shown.size(), 1u);
+        EXPECT_EQ(Hex(world.Prompt.Shown[0].Message), Hex(c.FirstQuestion));
+        const bool clipboardMode = c.FirstQuestion == LineBreakQuestion;
+        EXPECT_EQ(world.Clipboard.SystemOpenings, clipboardMode ? 1 : 0);
+        EXPECT_TRUE(world.FileSystem.Opened.empty()) << "No at the first question opens nothing";
     }
 }
 

@@ -5,7 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <deque>
+#include <functional>
+#include <memory>
+#include <set>
 #include <map>
 #include <optional>
 #include <string>
@@ -35,6 +39,7 @@ public:
     explicit FakePrompts(std::deque<bool> answers = {}) : answers_(std::move(answers)) {}
 
     bool AskYesNo(const Text& question) override {
+        if (OnPrompt) OnPrompt();
         Shown.push_back({PromptKind::Question, question});
         if (answers_.empty()) {
             ADD_FAILURE() << "unscripted question: " << Hex(question);
@@ -45,7 +50,13 @@ public:
         return answer;
     }
 
-    void Inform(const Text& message) override { Shown.push_back({PromptKind::Information, message}); }
+    void Inform(const Text& message) override {
+        if (OnPrompt) OnPrompt();
+        Shown.push_back({PromptKind::Information, message});
+    }
+
+    // Called at every prompt, before it is recorded.
+    std::function<void()> OnPrompt;
 
     std::size_t Unanswered() const { return answers_.size(); }
 
@@ -162,6 +173,87 @@ public:
         }
         return out;
     }
+};
+
+// Files in memory. A stream counts as open until it is destroyed.
+class FakeFiles final : public Files {
+public:
+    struct File {
+        Text Content;
+        std::optional<std::int64_t> ReportedSize;  // a size other than the content's
+    };
+
+    std::unique_ptr<TFileStream> OpenRead(const Text& path) override {
+        Opened.push_back(path);
+        auto it = Disk.find(path);
+        if (it == Disk.end()) RaiseFOpenError(path);
+        return std::make_unique<Stream>(*this, it->second);
+    }
+
+    void WriteReplacing(const Text& path, const std::vector<std::string_view>& pieces) override {
+        if (Unwritable.count(path) != 0) RaiseFCreateError(path);
+        Text bytes;
+        for (std::string_view piece : pieces) bytes += piece;
+        Disk[path] = {bytes, std::nullopt};
+        Written.push_back(path);
+    }
+
+    std::map<Text, File> Disk;
+    std::set<Text> Unwritable;
+    std::vector<Text> Opened;
+    std::vector<Text> Written;
+    int OpenStreams = 0;
+    std::int64_t BytesRead = 0;
+
+private:
+    class Stream final : public TFileStream {
+    public:
+        Stream(FakeFiles& files, const File& file) : files_(files), file_(file) { ++files_.OpenStreams; }
+        ~Stream() override { --files_.OpenStreams; }
+        std::int64_t Size() override {
+            return file_.ReportedSize.value_or(static_cast<std::int64_t>(file_.Content.size()));
+        }
+        void ReadBuffer(char* buffer, std::size_t count) override {
+            if (count > file_.Content.size() - position_) RaiseReadError();
+            std::memcpy(buffer, file_.Content.data() + position_, count);
+            position_ += count;
+            files_.BytesRead += static_cast<std::int64_t>(count);
+        }
+
+    private:
+        FakeFiles& files_;
+        const File& file_;
+        std::size_t position_ = 0;
+    };
+};
+
+// Records the settings it is shown with and answers with a scripted path, or
+// with nothing as a cancel.
+class FakeSaveDialog final : public TSaveDialog {
+public:
+    std::optional<Text> Execute(const SaveDialogSettings& settings) override {
+        Shown.push_back(settings);
+        if (Fails) RaiseException("dialog failed");
+        return Answer;
+    }
+
+    std::optional<Text> Answer;
+    bool Fails = false;
+    std::vector<SaveDialogSettings> Shown;
+};
+
+// Every fake, and the platform made of them.
+struct FakeWorld {
+    explicit FakeWorld(std::deque<bool> answers = {}, std::vector<FakeFormat> clipboard = {})
+        : Prompt(std::move(answers)), Clipboard(std::move(clipboard)) {}
+
+    Platform View() { return {Prompt, Clipboard, Ansi, FileSystem, Dialog}; }
+
+    FakePrompts Prompt;
+    FakeClipboard Clipboard;
+    FakeCodePage Ansi;
+    FakeFiles FileSystem;
+    FakeSaveDialog Dialog;
 };
 
 }  // namespace brhtml::test

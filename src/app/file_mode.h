@@ -1,0 +1,28 @@
+#pragma once
+// File mode: a text file becomes a complete HTML page, written where the
+// save dialog says.
+
+#include <string_view>
+#include <vector>
+
+#include "app/platform.h"
+#include "core/lead_bytes.h"
+#include "core/text.h"
+
+namespace brhtml {
+
+// The proposed name fits the dialog's buffer of this many bytes plus a NUL.
+inline constexpr std::size_t SaveDialogNameBytes = 260;
+
+// "ファイル"<source>"をHTMLに変換し、" CR LF ""<output>"に出力します。" CR LF "よろしいですか？"
+Text FileConfirmation(const Text& sourcePath, const Text& outputPath);
+
+// The page in the pieces it is written in: the title and the text in the
+// fixed frame, both unchanged. The pieces point into title and body, which
+// must outlive them. ERangeError when the page would be longer than a text
+// can be.
+std::vector<std::string_view> PagePieces(const Text& title, const Text& body);
+
+void RunFileMode(const Text& sourcePath, Platform& platform, const LeadByteSet& leadBytes);
+
+}  // namespace brhtml

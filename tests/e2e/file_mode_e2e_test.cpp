@@ -1,0 +1,353 @@
+// File mode of the real brhtml.exe under Wine: files in a folder of the
+// test's own, the command line a dropped file gives, every box checked and
+// answered, and the files afterwards compared byte for byte.
+
+#include <gtest/gtest.h>
+
+#include <windows.h>
+#include <winioctl.h>
+
+#include "app/file_mode.h"
+#include "app/messages.h"
+#include "core/br_conv.h"
+#include "core/errors.h"
+#include "harness.h"
+
+namespace brhtml::e2e {
+namespace {
+
+// The test's folder, with a trailing backslash; "%D%" in a scenario's
+// strings stands for it.
+std::string WorkFolder() {
+    char temp[MAX_PATH] = {};
+    GetTempPathA(sizeof temp, temp);
+    return std::string(temp) + "brhtml e2e\\";
+}
+
+std::string Expand(std::string text) {
+    const std::string folder = WorkFolder();
+    for (std::size_t at; (at = text.find("%D%")) != std::string::npos;) text.replace(at, 3, folder);
+    return text;
+}
+
+void WriteBytes(const std::string& path, const std::string& bytes) {
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE) << path;
+    DWORD written = 0;
+    WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+    CloseHandle(file);
+}
+
+std::optional<std::string> ReadBytes(const std::string& path) {
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return std::nullopt;
+    std::string bytes(GetFileSize(file, nullptr), '\0');
+    DWORD got = 0;
+    ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &got, nullptr);
+    CloseHandle(file);
+    return bytes;
+}
+
+// Removes the folder's files and sub-folders, one level deep.
+void EmptyFolder(const std::string& folder) {
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA((folder + "*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return;
+    do {
+        const std::string name = found.cFileName;
+        if (name == "." || name == "..") continue;
+        if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+            EmptyFolder(folder + name + "\\");
+            RemoveDirectoryA((folder + name).c_str());
+        } else {
+            SetFileAttributesA((folder + name).c_str(), FILE_ATTRIBUTE_NORMAL);
+            DeleteFileA((folder + name).c_str());
+        }
+    } while (FindNextFileA(search, &found));
+    FindClose(search);
+}
+
+// Makes a file refuse writing and replacing. Windows does that for the
+// read-only attribute; Wine running as root ignores the attribute, so there
+// the file is also made immutable (chattr +i), which needs root and ext4.
+// False when the file could not be locked that way.
+using UnixName = char* (*)(const wchar_t*);
+
+UnixName WineUnixName() {
+    return reinterpret_cast<UnixName>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "wine_get_unix_file_name")));
+}
+
+bool RefusesWriting(const std::string& path) {
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                              OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return true;
+    CloseHandle(file);
+    return false;
+}
+
+// Starts chattr on the file and waits until the file refuses writing, or
+// accepts it again, as asked. Wine gives no handle to wait on for a Unix
+// process, so the file itself tells when chattr is done.
+bool Chattr(const std::string& flag, const std::string& path, bool refuse) {
+    const UnixName unixName = WineUnixName();
+    if (unixName == nullptr) return RefusesWriting(path) == refuse;
+    wchar_t wide[MAX_PATH] = {};
+    MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, wide, MAX_PATH);
+    char* name = unixName(wide);
+    if (name == nullptr) return false;
+    std::string command = "/usr/bin/chattr " + flag + " \"" + name + "\"";
+    HeapFree(GetProcessHeap(), 0, name);
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    if (!CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
+        return false;
+    for (int i = 0; i < 100; ++i) {
+        if (RefusesWriting(path) == refuse) return true;
+        Sleep(20);
+    }
+    return false;
+}
+
+bool LockFile(const std::string& path) {
+    SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_READONLY);
+    return Chattr("+i", path, true);
+}
+
+void UnlockFile(const std::string& path) {
+    Chattr("-i", path, false);
+    SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
+void MakeSparse(const std::string& path, std::int64_t size) {
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    DWORD ignored = 0;
+    DeviceIoControl(file, FSCTL_SET_SPARSE, nullptr, 0, nullptr, 0, &ignored, nullptr);
+    LARGE_INTEGER end;
+    end.QuadPart = size;
+    SetFilePointerEx(file, end, nullptr, FILE_BEGIN);
+    SetEndOfFile(file);
+    CloseHandle(file);
+}
+
+// The temporary files a write leaves when it fails to clean up.
+std::vector<std::string> Leftovers(const std::string& folder) {
+    std::vector<std::string> names;
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA((folder + "brh*.tmp").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return names;
+    do names.push_back(found.cFileName);
+    while (FindNextFileA(search, &found));
+    FindClose(search);
+    return names;
+}
+
+std::string Page(const std::string& title, const std::string& body) {
+    return "<html><head><title>" + title + "</title></head><body>\r\n" + body + "</body></html>\r\n";
+}
+
+enum class StepKind { Confirm, Question, SaveAs, Cancel, Overwrite, Info, Report };
+
+struct Step {
+    StepKind Kind;
+    std::string Text;    // Confirm: the source path; Question, Info: the text; Report: the message
+    std::string Detail;  // Confirm: the output path; SaveAs: the name typed (empty: keep); Report: the kind
+    int Answer = IDYES;
+};
+
+Step Confirm(std::string source, std::string output, int answer = IDYES) {
+    return {StepKind::Confirm, std::move(source), std::move(output), answer};
+}
+Step Ask(std::string text, int answer) { return {StepKind::Question, std::move(text), "", answer}; }
+Step Save(std::string name = "") { return {StepKind::SaveAs, "", std::move(name), 0}; }
+Step CancelDialog() { return {StepKind::Cancel, "", "", IDCANCEL}; }
+Step Overwrite(int answer) { return {StepKind::Overwrite, "", "", answer}; }
+Step Info(std::string text) { return {StepKind::Info, std::move(text), "", IDOK}; }
+Step Report(std::string kind, std::string message) { return {StepKind::Report, std::move(message), std::move(kind), IDOK}; }
+
+#define SO "ソ"
+#define BUNSHO "文書"
+
+struct FileScenario {
+    const char* Shows;
+    std::vector<std::pair<std::string, std::string>> Files;  // relative name, content
+    std::string Arguments;                                   // after the exe's quoted path
+    std::vector<Step> Steps;
+    DWORD ExitCode;
+    std::vector<std::pair<std::string, std::optional<std::string>>> After;  // nothing: must not exist
+    bool RunInFolder = false;
+    std::string HeldOpen = "";  // a file another program holds open, unshared, during the run
+    std::string ReadOnly = "";  // a file that refuses to be written or replaced
+    std::string Sparse = "";    // a sparse file of SparseSize bytes
+    std::int64_t SparseSize = 0;
+};
+
+void PrintTo(const FileScenario& s, std::ostream* os) { *os << s.Shows; }
+
+std::vector<FileScenario> Scenarios() {
+    const Step noTitle = Ask(TitleQuestion, IDNO);
+    return {
+        {"the worked example", {{"memo.txt", "a<b\r\nc"}}, " \"%D%memo.txt\"",
+         {Confirm("%D%memo.txt", "%D%memo.html"), Ask(FileSpecialCharsQuestion, IDYES), noTitle, Save()}, 0,
+         {{"memo.html", Page("memo.txt", "a&lt;b<br>\r\nc")}}},
+        {"empty source: the frame alone", {{"empty.txt", ""}}, " \"%D%empty.txt\"",
+         {Confirm("%D%empty.txt", "%D%empty.html"), noTitle, Save()}, 0, {{"empty.html", Page("empty.txt", "")}}},
+        {"CR LF and LF-only lines", {{"lines.txt", "a\r\nb\nc\r\n"}}, " \"%D%lines.txt\"",
+         {Confirm("%D%lines.txt", "%D%lines.html"), noTitle, Save()}, 0,
+         {{"lines.html", Page("lines.txt", "a<br>\r\nb<br>\r\nc<br>\r\n")}}},
+        {"NUL and double-byte bytes pass", {{"bytes.txt", std::string("x\0" SO "表", 6)}}, " \"%D%bytes.txt\"",
+         {Confirm("%D%bytes.txt", "%D%bytes.html"), noTitle, Save()}, 0,
+         {{"bytes.html", Page("bytes.txt", std::string("x\0" SO "表", 6))}}},
+        {"a link, escaped and confirmed", {{"u.txt", "\"http://x.jp/\""}}, " \"%D%u.txt\"",
+         {Confirm("%D%u.txt", "%D%u.html"), Ask(FileSpecialCharsQuestion, IDYES),
+          Ask(br_conv::UrlQuestion + std::string("http://x.jp/"), IDYES), noTitle, Save()},
+         0, {{"u.html", Page("u.txt", "&quot;<a href=\"http://x.jp/\">http://x.jp/</a>&quot;")}}},
+        {"title Yes: the full path as given", {{"t.txt", "t"}}, " \"%D%t.txt\"",
+         {Confirm("%D%t.txt", "%D%t.html"), Ask(TitleQuestion, IDYES), Save()}, 0,
+         {{"t.html", Page(Expand("%D%t.txt"), "t")}}},
+        {"title Yes with a relative argument", {{"rel.txt", "r"}}, " rel.txt",
+         {Confirm("rel.txt", "rel.html"), Ask(TitleQuestion, IDYES), Save("%D%rel.html")}, 0,
+         {{"rel.html", Page("rel.txt", "r")}}, true},
+        {"names ending in a 0x5C byte", {{BUNSHO "\\" SO "フト.txt", "s"}}, " \"%D%" BUNSHO "\\" SO "フト.txt\"",
+         {Confirm("%D%" BUNSHO "\\" SO "フト.txt", "%D%" BUNSHO "\\" SO "フト.html"), noTitle, Save()}, 0,
+         {{BUNSHO "\\" SO "フト.html", Page(SO "フト.txt", "s")}}},
+        {"several arguments: only the first", {{"a b.txt", "1"}, {"c.txt", "2"}}, " \"%D%a b.txt\" \"%D%c.txt\"",
+         {Confirm("%D%a b.txt", "%D%a b.html"), noTitle, Save()}, 0,
+         {{"a b.html", Page("a b.txt", "1")}, {"c.html", std::nullopt}}},
+        {"No at the confirmation for a missing file", {}, " \"%D%missing.txt\"",
+         {Confirm("%D%missing.txt", "%D%missing.html", IDNO)}, 0, {{"missing.html", std::nullopt}}},
+        {"a missing source", {}, " \"%D%missing.txt\"",
+         {Confirm("%D%missing.txt", "%D%missing.html"),
+          Report("EFOpenError", "ファイル %D%missing.txt は開けません")},
+         1, {{"missing.html", std::nullopt}}},
+        {"cancel keeps an existing file", {{"k.txt", "new"}, {"k.html", "old"}}, " \"%D%k.txt\"",
+         {Confirm("%D%k.txt", "%D%k.html"), noTitle, CancelDialog(), Info(CancelledMessage)}, 0,
+         {{"k.html", "old"}}},
+        {"a typed name lands in the initial folder", {{"i.txt", "i"}}, " \"%D%i.txt\"",
+         {Confirm("%D%i.txt", "%D%i.html"), noTitle, Save("typed")}, 0,
+         {{"typed", Page("i.txt", "i")}, {"i.html", std::nullopt}}},
+        {"an output held open by another program", {{"h.txt", "h"}, {"h.html", "old"}}, " \"%D%h.txt\"",
+         {Confirm("%D%h.txt", "%D%h.html"), noTitle, Save(), Overwrite(IDYES),
+          Report("EFCreateError", "ファイル %D%h.html を作成できません")},
+         1, {{"h.html", "old"}}, false, "h.html"},
+        {"a read-only output", {{"r.txt", "r"}, {"r.html", "old"}}, " \"%D%r.txt\"",
+         {Confirm("%D%r.txt", "%D%r.html"), noTitle, Save(), Overwrite(IDYES),
+          Report("EFCreateError", "ファイル %D%r.html を作成できません")},
+         1, {{"r.html", "old"}}, false, "", "r.html"},
+        {"a source just over 2 GiB", {}, " \"%D%big.txt\"",
+         {Confirm("%D%big.txt", "%D%big.html"), Report("ERangeError", RangeErrorMessage)}, 1,
+         {{"big.html", std::nullopt}}, false, "", "", "big.txt", (std::int64_t{1} << 31) + 1},
+        {"a source ending in .html is replaced by its page", {{"p.html", "<p>"}}, " \"%D%p.html\"",
+         {Confirm("%D%p.html", "%D%p.html"), Ask(FileSpecialCharsQuestion, IDNO), noTitle, Save(),
+          Overwrite(IDYES)},
+         0, {{"p.html", Page("p.html", "<p>")}}},
+    };
+}
+
+class FileModeScenario : public testing::TestWithParam<FileScenario> {
+protected:
+    void SetUp() override {
+        CreateDirectoryA(WorkFolder().c_str(), nullptr);
+        EmptyFolder(WorkFolder());
+        CreateDirectoryA((WorkFolder() + BUNSHO).c_str(), nullptr);
+    }
+    void TearDown() override { EmptyFolder(WorkFolder()); }
+};
+
+void CheckStep(const Step& want, const Box& got) {
+    switch (want.Kind) {
+    case StepKind::Confirm:
+        EXPECT_EQ(Hex(got.Caption), Hex(AppTitle));
+        EXPECT_EQ(Hex(got.Text), Hex(FileConfirmation(Expand(want.Text), Expand(want.Detail))));
+        EXPECT_EQ(got.Buttons, (std::vector<int>{IDYES, IDNO}));
+        EXPECT_FALSE(got.HasOwner);
+        break;
+    case StepKind::Question:
+        EXPECT_EQ(Hex(got.Caption), Hex(AppTitle));
+        EXPECT_EQ(Hex(got.Text), Hex(want.Text));
+        EXPECT_EQ(got.Buttons, (std::vector<int>{IDYES, IDNO}));
+        EXPECT_FALSE(got.HasOwner);
+        break;
+    case StepKind::SaveAs:
+    case StepKind::Cancel:
+        EXPECT_TRUE(got.IsSaveDialog);
+        EXPECT_EQ(Hex(got.Caption), Hex(SaveDialogTitle));
+        EXPECT_EQ(got.FileTypes, (std::vector<std::string>{"HTML File(*.html;*.htm;*.shtml)"}));
+        EXPECT_TRUE(got.HasOwner) << "owned by the hidden application window";
+        break;
+    case StepKind::Overwrite:
+        // The dialog's own question, in the system's words.
+        EXPECT_EQ(got.Buttons, (std::vector<int>{IDYES, IDNO}));
+        break;
+    case StepKind::Info:
+        EXPECT_EQ(Hex(got.Caption), Hex(AppTitle));
+        EXPECT_EQ(Hex(got.Text), Hex(want.Text));
+        EXPECT_EQ(got.Buttons, (std::vector<int>{IDOK}));
+        break;
+    case StepKind::Report: {
+        EXPECT_EQ(Hex(got.Caption), Hex(ErrorReportCaption));
+        const std::string head = want.Detail + " がモジュール brhtml.exe の ";
+        const std::string tail = " で発生しました。\r\n" + Expand(want.Text) + ".\r\n";
+        ASSERT_EQ(got.Text.size(), head.size() + 8 + tail.size()) << Hex(got.Text);
+        EXPECT_EQ(Hex(got.Text.substr(0, head.size())), Hex(head));
+        EXPECT_EQ(Hex(got.Text.substr(head.size() + 8)), Hex(tail));
+        break;
+    }
+    }
+}
+
+TEST_P(FileModeScenario, Runs) {
+    const FileScenario& s = GetParam();
+    for (const auto& [name, content] : s.Files) WriteBytes(WorkFolder() + name, content);
+    if (!s.Sparse.empty()) MakeSparse(WorkFolder() + s.Sparse, s.SparseSize);
+    HANDLE held = INVALID_HANDLE_VALUE;
+    if (!s.HeldOpen.empty())
+        held = CreateFileA((WorkFolder() + s.HeldOpen).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (!s.ReadOnly.empty() && !LockFile(WorkFolder() + s.ReadOnly)) {
+        UnlockFile(WorkFolder() + s.ReadOnly);
+        GTEST_SKIP() << "cannot make a file refuse writing here (chattr +i needs root and ext4)";
+    }
+
+    std::size_t index = 0;
+    const RunResult run = RunBrhtml(
+        Expand(s.Arguments),
+        [&](const Box&, HWND window) {
+            if (index >= s.Steps.size()) return IDCANCEL;
+            const Step& step = s.Steps[index++];
+            if (step.Kind == StepKind::SaveAs) {
+                SaveAs(window, Expand(step.Detail));
+                return 0;
+            }
+            return step.Answer;
+        },
+        s.RunInFolder ? WorkFolder() : "");
+    if (held != INVALID_HANDLE_VALUE) CloseHandle(held);
+    if (!s.ReadOnly.empty()) UnlockFile(WorkFolder() + s.ReadOnly);
+
+    ASSERT_FALSE(run.TimedOut);
+    EXPECT_EQ(Leftovers(WorkFolder()), std::vector<std::string>{});
+    EXPECT_EQ(run.ExitCode, s.ExitCode);
+    ASSERT_EQ(run.Boxes.size(), s.Steps.size());
+    for (std::size_t i = 0; i < s.Steps.size(); ++i) {
+        SCOPED_TRACE("box " + std::to_string(i));
+        CheckStep(s.Steps[i], run.Boxes[i]);
+    }
+    for (const auto& [name, content] : s.After) {
+        SCOPED_TRACE(name);
+        const std::optional<std::string> got = ReadBytes(WorkFolder() + name);
+        ASSERT_EQ(got.has_value(), content.has_value());
+        if (got) {
+            EXPECT_EQ(Hex(*got), Hex(*content));
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Scenarios, FileModeScenario, testing::ValuesIn(Scenarios()),
+                         [](const testing::TestParamInfo<FileScenario>& param) {
+                             return "f" + std::to_string(param.index);
+                         });
+
+}  // namespace
+}  // namespace brhtml::e2e
