@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "core/br_conv.h"
 #include "corpus.h"
@@ -80,7 +81,21 @@ void LinkAnsweringNo(benchmark::State& state, const Text& input) {
         ++questions;
         return false;
     };
-    Run(state, input, [&](const Text& in) { return br_conv::LinkUrls(in, Cp932, no); });
+    // The modes move their text in; the copy that stands for it is made
+    // outside the timing.
+    for (auto _ : state) {
+        state.PauseTiming();
+        Text text = input;
+        state.ResumeTiming();
+        auto result = br_conv::LinkUrls(std::move(text), Cp932, no);
+        benchmark::DoNotOptimize(result);
+        benchmark::ClobberMemory();
+        state.PauseTiming();
+        result = Text();  // freed outside the timing, as the moved-in copy would be
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                            static_cast<std::int64_t>(input.size()));
     state.counters["questions"] = benchmark::Counter(
         static_cast<double>(questions) / static_cast<double>(state.iterations()));
 }

@@ -1,6 +1,7 @@
 #include "app/clipboard_mode.h"
 
 #include <cstdint>
+#include <utility>
 
 #include "app/messages.h"
 #include "core/br_conv.h"
@@ -76,8 +77,8 @@ void RunClipboardMode(Platform& platform, const LeadByteSet& leadBytes) {
     if (br_conv::HasSpecialChars(*text) && prompts.AskYesNo(ClipboardSpecialCharsQuestion))
         *text = br_conv::EscapeSpecialChars(*text);
     *text = br_conv::ConvertLineBreaks(*text);
-    clipboard.SetText(
-        br_conv::LinkUrls(*text, leadBytes, [&](const Text& question) { return prompts.AskYesNo(question); }));
+    const auto ask = [&](const Text& question) { return prompts.AskYesNo(question); };
+    clipboard.SetText(br_conv::LinkUrls(std::move(*text), leadBytes, ask));
 }
 
 }  // namespace brhtml

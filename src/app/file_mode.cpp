@@ -1,5 +1,7 @@
 #include "app/file_mode.h"
 
+#include <utility>
+
 #include "app/messages.h"
 #include "core/br_conv.h"
 #include "core/path_scan.h"
@@ -48,7 +50,8 @@ void RunFileMode(const Text& sourcePath, Platform& platform, const LeadByteSet& 
     if (br_conv::HasSpecialChars(text) && prompts.AskYesNo(FileSpecialCharsQuestion))
         text = br_conv::EscapeSpecialChars(text);
     text = br_conv::ConvertLineBreaks(text);
-    text = br_conv::LinkUrls(text, leadBytes, [&](const Text& question) { return prompts.AskYesNo(question); });
+    const auto ask = [&](const Text& question) { return prompts.AskYesNo(question); };
+    text = br_conv::LinkUrls(std::move(text), leadBytes, ask);
 
     const Text title = prompts.AskYesNo(TitleQuestion) ? sourcePath : NamePart(sourcePath, leadBytes);
     // Written in pieces, so the text is not copied once more into a page.

@@ -274,26 +274,26 @@ Pos UrlLength(const Text& text, Pos start) {
     return static_cast<Pos>(UrlLengthAt(text, static_cast<std::size_t>(start - 1)));
 }
 
-Text LinkUrls(const Text& text, const LeadByteSet& leadBytes, const AskYesNo& ask) {
+Text LinkUrls(Text text, const LeadByteSet& leadBytes, const AskYesNo& ask) {
     Length(text);
     const View input(text);
-    Text output;
-    output.reserve(input.size());
-
     // The rest is input[rest..]. Its first NUL is the input's first NUL at or
     // after rest, as no URL holds a NUL, so the cut is found once.
     const View searchable = BeforeNul(input);
+    auto urlStartFrom = [&](std::size_t rest) {
+        return UrlStartIndex(searchable.substr(std::min(rest, searchable.size())), leadBytes);
+    };
+
+    std::size_t start = urlStartFrom(0);  // from the start of the rest
+    if (start == NotFound) return text;
+
+    Text output;
+    output.reserve(input.size());
     // Reused for every URL; the href form is its tail.
     Text question;
     std::size_t rest = 0;
-    while (rest < input.size()) {
+    for (;;) {
         const View remaining = input.substr(rest);
-        const View searched = searchable.substr(std::min(rest, searchable.size()));
-        const std::size_t start = UrlStartIndex(searched, leadBytes);
-        if (start == NotFound) {
-            output.append(remaining);
-            break;
-        }
         const View url = remaining.substr(start, UrlLengthAt(remaining, start));
         question.assign(UrlQuestion);
         AppendHrefForm(question, url, leadBytes);
@@ -311,6 +311,12 @@ Text LinkUrls(const Text& text, const LeadByteSet& leadBytes, const AskYesNo& as
             output += url;
         }
         rest += start + url.size();
+        if (rest == input.size()) break;
+        start = urlStartFrom(rest);
+        if (start == NotFound) {
+            output.append(input.substr(rest));
+            break;
+        }
     }
     Length(output);
     return output;

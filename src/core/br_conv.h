@@ -42,7 +42,8 @@ Pos UrlLength(const Text& text, Pos start);
 
 // The text with every URL that ask confirms wrapped in an anchor. One
 // question per URL, in text order; the href form turns the URL's first
-// "&amp;" back into "&".
-Text LinkUrls(const Text& text, const LeadByteSet& leadBytes, const AskYesNo& ask);
+// "&amp;" back into "&". A text without URLs comes back as it is, so a
+// caller that moves its text in pays no copy for it.
+Text LinkUrls(Text text, const LeadByteSet& leadBytes, const AskYesNo& ask);
 
 }  // namespace brhtml::br_conv
