@@ -3,7 +3,6 @@
 #include <psapi.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <set>
@@ -285,21 +284,6 @@ void WaitForDesktop() {
         const std::optional<std::string> text = ClipboardData(CF_TEXT);
         if (text && text->substr(0, text->find('\0')) == "warm-up") return;
     }
-}
-
-std::string Hex(const std::string& bytes) {
-    std::string out;
-    for (char c : bytes) {
-        const auto b = static_cast<unsigned char>(c);
-        if (b >= 0x20 && b < 0x7F && b != '\\') {
-            out += c;
-        } else {
-            char buf[8];
-            std::snprintf(buf, sizeof buf, "\\x%02X", b);
-            out += buf;
-        }
-    }
-    return out;
 }
 
 }  // namespace brhtml::e2e

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "hex.h"
+
 namespace brhtml::e2e {
 
 // What a message box showed.
@@ -95,7 +97,6 @@ bool ClipboardIsFree();
 // and a program started while the desktop comes up may fail to make windows.
 void WaitForDesktop();
 
-// The bytes as printable text: ASCII as it is, other bytes as \xNN.
-std::string Hex(const std::string& bytes);
+using test::Hex;
 
 }  // namespace brhtml::e2e

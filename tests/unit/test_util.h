@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <deque>
 #include <functional>
 #include <string>
@@ -11,25 +10,9 @@
 
 #include "core/errors.h"
 #include "core/text.h"
+#include "hex.h"
 
 namespace brhtml::test {
-
-// The bytes of a text as printable ASCII, every other byte as \xNN, so that a
-// mismatch in a double-byte row reads as bytes rather than as mojibake.
-inline std::string Hex(const Text& text) {
-    std::string out;
-    for (char c : text) {
-        const auto b = static_cast<unsigned char>(c);
-        if (b >= 0x20 && b < 0x7F && b != '\\') {
-            out += c;
-        } else {
-            char buf[8];
-            std::snprintf(buf, sizeof buf, "\\x%02X", b);
-            out += buf;
-        }
-    }
-    return out;
-}
 
 // Checks that fn raises the error kind E with the given message.
 template <class E, class Fn>
