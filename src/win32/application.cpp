@@ -16,6 +16,8 @@ Application::Application() {
     WNDCLASSA windowClass{};
     windowClass.lpfnWndProc = DefWindowProcA;
     windowClass.hInstance = instance;
+    // The program's icon, for the windows it owns.
+    windowClass.hIcon = LoadIconA(instance, MAKEINTRESOURCEA(1));
     windowClass.lpszClassName = WindowClassName;
     RegisterClassA(&windowClass);  // fails only when already registered
     // Never shown: WS_POPUP without WS_VISIBLE, at zero size.

@@ -1,0 +1,116 @@
+// Takes a picture of every prompt of both modes, the error report and the
+// save dialog, as the real brhtml.exe shows them under Wine. The pictures go
+// to the Unix folder given as the only argument; ImageMagick's import takes
+// them, started as a Unix program (Wine starts those as it starts its own).
+
+#include <windows.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "harness.h"
+
+namespace {
+
+using namespace brhtml::e2e;
+
+std::string folder;  // the Unix folder for the pictures, from the command line
+
+// Waits until the picture is written: Wine gives no handle to wait on for a
+// Unix program, so the file's size tells, once it stops growing.
+void WaitForFile(const std::string& unixPath) {
+    const std::string path = "Z:" + unixPath;
+    std::string windowsPath = path;
+    for (char& c : windowsPath)
+        if (c == '/') c = '\\';
+    LONGLONG last = -1;
+    for (int i = 0; i < 200; ++i) {
+        Sleep(100);
+        WIN32_FILE_ATTRIBUTE_DATA data;
+        if (!GetFileAttributesExA(windowsPath.c_str(), GetFileExInfoStandard, &data)) continue;
+        const LONGLONG size = (LONGLONG(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+        if (size > 0 && size == last) return;
+        last = size;
+    }
+}
+
+void Shoot(HWND window, const std::string& name) {
+    Sleep(400);  // let the box finish painting
+    RECT rect;
+    GetWindowRect(window, &rect);
+    const std::string file = folder + "/" + name + ".png";
+    DeleteFileA(("Z:" + file).c_str());
+    char geometry[64];
+    std::snprintf(geometry, sizeof geometry, "%ldx%ld+%ld+%ld", rect.right - rect.left, rect.bottom - rect.top,
+                  rect.left, rect.top);
+    std::string command = "/usr/bin/import -window root -crop " + std::string(geometry) + " +repage " + file;
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    if (!CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process)) {
+        std::printf("could not start import for %s\n", name.c_str());
+        return;
+    }
+    WaitForFile(file);
+    std::printf("%s.png\n", name.c_str());
+}
+
+struct Shot {
+    std::string Name;  // empty: no picture of this box
+    int Answer;        // 0: keep the proposed name in the save dialog
+};
+
+void Run(const std::string& arguments, const std::vector<Shot>& shots) {
+    std::size_t next = 0;
+    RunBrhtml(arguments, [&](const Box&, HWND window) {
+        if (next >= shots.size()) return IDCANCEL;
+        const Shot& shot = shots[next++];
+        if (!shot.Name.empty()) Shoot(window, shot.Name);
+        if (shot.Answer == 0) {
+            SaveAs(window, "");
+            return 0;
+        }
+        return shot.Answer;
+    });
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::printf("usage: brhtml_screenshots <unix folder for the pictures>\n");
+        return 2;
+    }
+    folder = argv[1];
+    WaitForDesktop();
+
+    const std::string html = "Version:0.9\r\n<html><body><!--StartFragment--><b>x</b><!--EndFragment--></body></html>";
+    PutClipboard({{CF_TEXT, "<b>ようこそ</b>\r\n詳しくは http://example.com/ へ。\r\n"}, {HtmlFormat(), html}});
+    Run("", {{"clipboard-1-html-offer", IDNO},
+             {"clipboard-2-line-breaks", IDYES},
+             {"clipboard-3-special-chars", IDYES},
+             {"clipboard-4-url", IDYES}});
+
+    PutClipboard({{CF_TEXT, "plain"}, {HtmlFormat(), "Version:0.9\r\n<html><body>no markers</body></html>"}});
+    Run("", {{"", IDYES}, {"clipboard-5-no-fragment", IDOK}});
+
+    char temp[MAX_PATH] = {};
+    GetTempPathA(sizeof temp, temp);
+    const std::string source = std::string(temp) + "メモ.txt";
+    HANDLE file = CreateFileA(source.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    const std::string text = "<日記>\r\nhttp://example.com/\r\n";
+    DWORD written = 0;
+    WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+    CloseHandle(file);
+    Run(" \"" + source + "\"", {{"file-1-confirm", IDYES},
+                                 {"file-2-special-chars", IDYES},
+                                 {"", IDYES},
+                                 {"file-3-title", IDNO},
+                                 {"file-4-save-dialog", IDCANCEL},
+                                 {"file-5-cancelled", IDOK}});
+    DeleteFileA(source.c_str());
+
+    Run(" \"" + std::string(temp) + "missing.txt\"", {{"", IDYES}, {"error-report", IDOK}});
+    return 0;
+}
