@@ -7,12 +7,16 @@ set(BRHTML_WARNINGS
     -Woverloaded-virtual -Wnull-dereference -Wdouble-promotion
     # GCC 12 at -O3 reports a false overlap inside std::string's operator+
     # (GCC bug 105651).
-    -Wno-restrict)
+    $<$<CXX_COMPILER_ID:GNU>:-Wno-restrict>)
 
 function(brhtml_target_options target)
     # Sources are UTF-8; every string literal is compiled to code page 932,
-    # the code page of the program's texts and prompts.
-    target_compile_options(${target} PRIVATE -finput-charset=UTF-8 -fexec-charset=CP932)
+    # the code page of the program's texts and prompts. Clang knows no other
+    # execution character set than UTF-8; it builds only the fuzz targets,
+    # whose checks do not depend on the bytes of the texts shown.
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+        target_compile_options(${target} PRIVATE -finput-charset=UTF-8 -fexec-charset=CP932)
+    endif()
     target_compile_options(${target} PRIVATE ${BRHTML_WARNINGS})
     if(BRHTML_WERROR)
         target_compile_options(${target} PRIVATE -Werror)
