@@ -97,6 +97,9 @@ std::vector<Scenario> Scenarios() {
          std::nullopt},
         {"lone double quote means clipboard mode", " \"", {{CF_TEXT, sample}}, {Ask(LineBreakQuestion, IDNO)}, 0,
          std::nullopt},
+        {"lone lead byte at the end", "", {{CF_TEXT, "ab\x83"}}, {Ask(LineBreakQuestion, IDYES)}, 0, "ab\x83"},
+        {"text up to its first NUL", "", {{CF_TEXT, std::string("a\nb\0c\nd", 7)}},
+         {Ask(LineBreakQuestion, IDYES)}, 0, "a<br>\r\nb"},
         {"clipboard held by another program", "", {{CF_TEXT, sample}}, {Report(ClipboardOpenMessage)}, 1,
          std::nullopt, true},
         {"text that is never rendered", "", {{CF_TEXT, std::nullopt}},
@@ -241,6 +244,41 @@ TEST(ErrorReport, ProcessorFaultIsReported) {
     ExpectReportText("EAccessViolation", AccessViolationMessage, run.Boxes[0].Text, "fault_probe.exe");
     // The probe faults while it holds the clipboard; the report frees it.
     EXPECT_EQ(clipboardFree, (std::vector<bool>{true}));
+}
+
+// A text far larger than any pasted by hand, with no line break: converted
+// whole, nothing lost or cut.
+TEST(ClipboardLimits, TwoHundredMiBWithoutALineBreak) {
+    std::string text(std::size_t{200} << 20, 'a');
+    text.replace(text.size() / 2, 16, " http://x.jp/ b ");
+    PutClipboard({{CF_TEXT, text}});
+    std::vector<std::string> problems;
+    const RunResult run = RunBrhtml("", Script({IDYES, IDNO}, problems));
+    ASSERT_FALSE(run.TimedOut);
+    EXPECT_EQ(run.ExitCode, 0u);
+    EXPECT_TRUE(problems.empty());
+    ASSERT_EQ(run.Boxes.size(), 2u);  // the line breaks, the one URL
+    const std::string got = TextOf(ClipboardData(CF_TEXT));
+    EXPECT_EQ(got.size(), text.size());
+    EXPECT_TRUE(got == text) << "the text came back changed";
+}
+
+// Escaping would make the text longer than a text can be: the run ends in
+// the report, and the clipboard keeps what it held.
+TEST(ClipboardLimits, EscapedFormTooLongForAText) {
+    const std::string text(std::size_t{430} << 20, '&');  // five bytes each once escaped
+    PutClipboard({{CF_TEXT, text}});
+    const DWORD sequence = GetClipboardSequenceNumber();
+    std::vector<std::string> problems;
+    const RunResult run = RunBrhtml("", Script({IDYES, IDYES, IDOK}, problems));
+    ASSERT_FALSE(run.TimedOut);
+    EXPECT_EQ(run.ExitCode, 1u);
+    EXPECT_TRUE(problems.empty());
+    ASSERT_EQ(run.Boxes.size(), 3u);
+    EXPECT_EQ(Hex(run.Boxes[2].Caption), Hex(ErrorReportCaption));
+    const bool tooLong = run.Boxes[2].Text.starts_with("ERangeError") || run.Boxes[2].Text.starts_with("EOutOfMemory");
+    EXPECT_TRUE(tooLong) << Hex(run.Boxes[2].Text);
+    EXPECT_EQ(GetClipboardSequenceNumber(), sequence) << "the clipboard was written";
 }
 
 class ClipboardWarmUp : public testing::Environment {

@@ -344,6 +344,31 @@ TEST_P(FileModeScenario, Runs) {
     }
 }
 
+// A file far larger than any written by hand converts whole.
+TEST_F(FileModeScenario, TwoHundredMiBFile) {
+    std::string text;
+    text.reserve(std::size_t{200} << 20);
+    while (text.size() < (std::size_t{200} << 20)) text += "line\r\n";
+    WriteBytes(WorkFolder() + "big.txt", text);
+    std::vector<std::string> problems;
+    const RunResult run = RunBrhtml(" \"" + WorkFolder() + "big.txt\"", [&](const Box& box, HWND window) {
+        if (box.IsSaveDialog) {
+            SaveAs(window, "");
+            return 0;
+        }
+        return box.Text == TitleQuestion ? IDNO : IDYES;
+    });
+    ASSERT_FALSE(run.TimedOut);
+    EXPECT_EQ(run.ExitCode, 0u);
+    std::string body;
+    body.reserve(text.size() / 6 * 10);
+    for (std::size_t i = 0; i < text.size(); i += 6) body += "line<br>\r\n";
+    const std::optional<std::string> page = ReadBytes(WorkFolder() + "big.html");
+    ASSERT_TRUE(page.has_value());
+    EXPECT_EQ(page->size(), Page("big.txt", body).size());
+    EXPECT_TRUE(*page == Page("big.txt", body)) << "the page differs";
+}
+
 INSTANTIATE_TEST_SUITE_P(Scenarios, FileModeScenario, testing::ValuesIn(Scenarios()),
                          [](const testing::TestParamInfo<FileScenario>& param) {
                              return "f" + std::to_string(param.index);
