@@ -7,49 +7,14 @@
 
 #include "core/br_conv.h"
 #include "lead_bytes_from.h"
-#include "reference_find.h"
+#include "reference.h"
 
 namespace {
 
 using namespace brhtml;
 using brhtml::fuzz::Input;
-using brhtml::fuzz::ReferenceFind;
-
-bool IsUrlChar(unsigned char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-           std::string_view(":/_.%~#-=+&?;").find(static_cast<char>(c)) != std::string_view::npos;
-}
-
-// The linker's rule, step by step, with the URL ending before "&quot;",
-// "&lt;" and "&gt;".
-Text ReferenceLinkUrls(const Text& text, const LeadByteSet& lead, const br_conv::AskYesNo& ask) {
-    Text output, rest = text;
-    while (!rest.empty()) {
-        Pos start = 0;
-        for (const char* prefix : {"http://", "https://", "ftp://"}) {
-            const Pos p = ReferenceFind(prefix, rest, lead);
-            if (p > 0 && (start == 0 || p < start)) start = p;
-        }
-        if (start == 0) {
-            output += rest;
-            break;
-        }
-        std::size_t end = static_cast<std::size_t>(start - 1);
-        while (end < rest.size() && IsUrlChar(static_cast<unsigned char>(rest[end]))) {
-            const std::string_view tail = std::string_view(rest).substr(end);
-            if (tail.starts_with("&quot;") || tail.starts_with("&lt;") || tail.starts_with("&gt;")) break;
-            ++end;
-        }
-        const Text url = rest.substr(static_cast<std::size_t>(start - 1), end - static_cast<std::size_t>(start - 1));
-        const Pos amp = ReferenceFind("&amp;", url, lead);
-        const Text href = amp == 0 ? url : url.substr(0, static_cast<std::size_t>(amp)) + url.substr(static_cast<std::size_t>(amp) + 4);
-        const bool yes = ask(br_conv::UrlQuestion + href);
-        output += rest.substr(0, static_cast<std::size_t>(start - 1));
-        output += yes ? "<a href=\"" + href + "\">" + url + "</a>" : url;
-        rest = rest.substr(end);
-    }
-    return output;
-}
+using brhtml::reference::RefCharAwareFind;
+using brhtml::reference::RefLinkUrls;
 
 void CheckEscape(const Text& text) {
     const Text escaped = br_conv::EscapeSpecialChars(text);
@@ -116,7 +81,7 @@ void CheckLinks(const Text& text, const LeadByteSet& lead, Input& input) {
         asked.push_back(q);
         return (answers[next++ % answers.size()] & 1) != 0;
     });
-    const Text reference = ReferenceLinkUrls(text, lead, [&](const Text& q) {
+    const Text reference = RefLinkUrls(text, lead, [&](const Text& q) {
         referenceAsked.push_back(q);
         return (answers[referenceNext++ % answers.size()] & 1) != 0;
     });
@@ -137,7 +102,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (int i = 0; i < 8; ++i) answers.push_back(input.Byte());
     const Text text = input.Rest();
 
-    BRHTML_FUZZ_CHECK(br_conv::CharAwareFind(pattern, text, lead) == ReferenceFind(pattern, text, lead));
+    BRHTML_FUZZ_CHECK(br_conv::CharAwareFind(pattern, text, lead) == RefCharAwareFind(pattern, text, lead));
     CheckEscape(text);
     CheckLineBreaks(text);
     Input script(answers.data(), answers.size());

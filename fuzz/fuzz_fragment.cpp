@@ -4,7 +4,7 @@
 
 #include "core/html_fragment.h"
 #include "lead_bytes_from.h"
-#include "reference_find.h"
+#include "reference.h"
 
 using namespace brhtml;
 
@@ -59,13 +59,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // unspaced form wherever it stands, else the spaced one) and the first
     // end marker after it.
     std::optional<Text> after;  // everything after the start marker
-    if (const Pos p = fuzz::ReferenceFind(StartFragmentMarker, bytes, lead); p > 0)
+    if (const Pos p = reference::RefCharAwareFind(StartFragmentMarker, bytes, lead); p > 0)
         after = bytes.substr(static_cast<std::size_t>(p) - 1 + std::string_view(StartFragmentMarker).size());
-    else if (const Pos q = fuzz::ReferenceFind(SpacedStartFragmentMarker, bytes, lead); q > 0)
+    else if (const Pos q = reference::RefCharAwareFind(SpacedStartFragmentMarker, bytes, lead); q > 0)
         after = bytes.substr(static_cast<std::size_t>(q) - 1 + std::string_view(SpacedStartFragmentMarker).size());
     std::optional<Text> expected;
     if (after) {
-        if (const Pos e = fuzz::ReferenceFind(EndFragmentMarker, *after, lead); e > 0)
+        if (const Pos e = reference::RefCharAwareFind(EndFragmentMarker, *after, lead); e > 0)
             expected = after->substr(0, static_cast<std::size_t>(e) - 1);
     }
     BRHTML_FUZZ_CHECK(ExtractFragment(bytes, lead) == expected);
