@@ -11,20 +11,6 @@ namespace brhtml {
 
 namespace {
 
-// Holds the clipboard open for the whole run. Closing in the destructor also
-// frees the clipboard for other programs when an error ends the run, before
-// the error report waits for the user.
-class ClipboardSession {
-public:
-    explicit ClipboardSession(TClipboard& clipboard) : clipboard_(clipboard) { clipboard_.Open(); }
-    ~ClipboardSession() { clipboard_.Close(); }
-    ClipboardSession(const ClipboardSession&) = delete;
-    ClipboardSession& operator=(const ClipboardSession&) = delete;
-
-private:
-    TClipboard& clipboard_;
-};
-
 // The first format named exactly "HTML Format", or 0.
 std::uint16_t FindHtmlFormat(TClipboard& clipboard) {
     const int count = clipboard.FormatCount();
@@ -50,7 +36,10 @@ std::optional<Text> TakeFragment(Platform& platform, std::uint16_t htmlFormatId,
 void RunClipboardMode(Platform& platform, const LeadByteSet& leadBytes) {
     TClipboard& clipboard = platform.Clipboard;
     Prompts& prompts = platform.Prompt;
-    ClipboardSession session(clipboard);
+    // Held open for the whole run. Closing when the scope ends also frees
+    // the clipboard for other programs when an error ends the run, before
+    // the error report waits for the user.
+    const ClipboardOpening session(clipboard);
 
     if (!clipboard.HasFormat(ClipboardTextFormat)) return;
 

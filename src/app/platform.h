@@ -51,6 +51,19 @@ public:
     virtual void SetText(const Text& text) = 0;
 };
 
+// One opening of the clipboard object, closed again when it goes out of
+// scope, also when an error leaves that scope.
+class ClipboardOpening {
+public:
+    explicit ClipboardOpening(TClipboard& clipboard) : clipboard_(clipboard) { clipboard_.Open(); }
+    ~ClipboardOpening() { clipboard_.Close(); }
+    ClipboardOpening(const ClipboardOpening&) = delete;
+    ClipboardOpening& operator=(const ClipboardOpening&) = delete;
+
+private:
+    TClipboard& clipboard_;
+};
+
 // Conversion of 16-bit character codes into the ANSI code page; characters
 // the code page lacks become the conversion's default replacement.
 class CodePage {

@@ -9,18 +9,6 @@ namespace brhtml {
 
 namespace {
 
-// One nested opening, closed when it goes out of scope.
-class Nested {
-public:
-    explicit Nested(TClipboard& clipboard) : clipboard_(clipboard) { clipboard_.Open(); }
-    ~Nested() { clipboard_.Close(); }
-    Nested(const Nested&) = delete;
-    Nested& operator=(const Nested&) = delete;
-
-private:
-    TClipboard& clipboard_;
-};
-
 // Global memory that is freed unless handed over to the system.
 class OwnedGlobal {
 public:
@@ -110,7 +98,7 @@ bool Win32Clipboard::HasFormat(unsigned format) { return IsClipboardFormatAvaila
 int Win32Clipboard::FormatCount() { return CountClipboardFormats(); }
 
 std::uint16_t Win32Clipboard::Formats(int index) {
-    Nested nested(*this);
+    const ClipboardOpening nested(*this);
     UINT format = EnumClipboardFormats(0);
     for (int i = 0; i < index; ++i) format = EnumClipboardFormats(format);
     return NarrowTo<std::uint16_t>(format);
@@ -125,7 +113,7 @@ Text Win32Clipboard::FormatName(unsigned format) {
 std::optional<Text> Win32Clipboard::Data(unsigned format) {
     HANDLE handle;
     {
-        Nested nested(*this);
+        const ClipboardOpening nested(*this);
         handle = GetClipboardData(format);
     }
     // The run's own opening still holds the clipboard, so the handle stays valid.
@@ -141,7 +129,7 @@ std::optional<Text> Win32Clipboard::Data(unsigned format) {
 }
 
 void Win32Clipboard::SetText(const Text& text) {
-    Nested nested(*this);
+    const ClipboardOpening nested(*this);
     // Everything that can fail for want of memory happens before the
     // clipboard is emptied, so such a failure leaves it untouched.
     OwnedGlobal memory(NewClipboardMemory(text.data(), text.size(), true));
