@@ -36,18 +36,12 @@ inline void PrintTo(const PromptEvent& e, std::ostream* os) {
 // Answers questions from a script; a question beyond it fails the test.
 class FakePrompts final : public Prompts {
 public:
-    explicit FakePrompts(std::deque<bool> answers = {}) : answers_(std::move(answers)) {}
+    explicit FakePrompts(std::deque<bool> answers = {}) : script_(std::move(answers)) {}
 
     bool AskYesNo(const Text& question) override {
         if (OnPrompt) OnPrompt();
         Shown.push_back({PromptKind::Question, question});
-        if (answers_.empty()) {
-            ADD_FAILURE() << "unscripted question: " << Hex(question);
-            return false;
-        }
-        const bool answer = answers_.front();
-        answers_.pop_front();
-        return answer;
+        return script_(question);
     }
 
     void Inform(const Text& message) override {
@@ -58,12 +52,12 @@ public:
     // Called at every prompt, before it is recorded.
     std::function<void()> OnPrompt;
 
-    std::size_t Unanswered() const { return answers_.size(); }
+    std::size_t Unanswered() const { return script_.Unused(); }
 
     std::vector<PromptEvent> Shown;
 
 private:
-    std::deque<bool> answers_;
+    ScriptedAsk script_;
 };
 
 struct FakeFormat {
