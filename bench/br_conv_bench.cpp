@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "core/br_conv.h"
+#include "core/unicode.h"
 #include "corpus.h"
 
 namespace brhtml::bench {
@@ -18,13 +19,19 @@ namespace {
 
 constexpr std::size_t CorpusSize = std::size_t{64} << 20;
 
-enum class Variant { Prose, NoSpecials, Urls };
+// Utf8 and Utf16: the prose in UTF-8, and in UTF-16 little-endian.
+enum class Variant { Prose, NoSpecials, Urls, Utf8, Utf16 };
 
 // Built once per language and variant, on first use.
 const Text& Corpus(Language lang, Variant variant) {
     static std::map<std::pair<Language, Variant>, Text> built;
     auto [it, fresh] = built.try_emplace({lang, variant});
-    if (fresh) {
+    if (fresh && variant == Variant::Utf8) {
+        it->second = lang == Language::English ? Corpus(lang, Variant::Prose) : Cp932ToUtf8(Corpus(lang, Variant::Prose));
+    } else if (fresh && variant == Variant::Utf16) {
+        const std::u16string units = Wtf8ToUtf16(Corpus(lang, Variant::Utf8));
+        it->second.assign(reinterpret_cast<const char*>(units.data()), units.size() * 2);
+    } else if (fresh) {
         CorpusOptions options;
         options.Lang = lang;
         options.Size = CorpusSize;
@@ -100,6 +107,24 @@ void LinkAnsweringNo(benchmark::State& state, const Text& input) {
         static_cast<double>(questions) / static_cast<double>(state.iterations()));
 }
 
+void Utf8Test(benchmark::State& state, const Text& input) {
+    Run(state, input, [](const Text& in) { return IsUtf8(in); });
+}
+
+// The clipboard's Unicode text into the form the operations work on, and back.
+void ToWtf8(benchmark::State& state, const Text& input) {
+    const std::u16string_view units(reinterpret_cast<const char16_t*>(input.data()), input.size() / 2);
+    Run(state, input, [&](const Text&) { return Utf16ToWtf8(units); });
+}
+
+void FromWtf8(benchmark::State& state, const Text& input) {
+    Run(state, input, [](const Text& in) { return Wtf8ToUtf16(in); });
+}
+
+void Utf16File(benchmark::State& state, const Text& input) {
+    Run(state, input, [](const Text& in) { return Utf16FileToUtf8(in, false); });
+}
+
 // LinkUrls on the first state.range(0) MiB of the text with URLs: the same
 // throughput at every size shows the work is linear in the text.
 void LinkScaling(benchmark::State& state) {
@@ -124,6 +149,11 @@ int main(int argc, char** argv) {
         Register("ConvertLineBreaks" + suffix, lang, Variant::Prose, LineBreaks);
         Register("LinkUrls_no_url" + suffix, lang, Variant::Prose, LinkAnsweringNo);
         Register("LinkUrls_url_every_200_no" + suffix, lang, Variant::Urls, LinkAnsweringNo);
+        // A UTF-8 text: the whole text is checked.
+        Register("IsUtf8_utf8" + suffix, lang, Variant::Utf8, Utf8Test);
+        Register("Utf16ToWtf8" + suffix, lang, Variant::Utf16, ToWtf8);
+        Register("Wtf8ToUtf16" + suffix, lang, Variant::Utf8, FromWtf8);
+        Register("Utf16FileToUtf8" + suffix, lang, Variant::Utf16, Utf16File);
     }
     benchmark::RegisterBenchmark("LinkUrls_url_every_200_no_by_size_mib/english", LinkScaling)
         ->Arg(1)->Arg(4)->Arg(16)->Arg(64)

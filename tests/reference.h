@@ -4,6 +4,8 @@
 // the text copied for each URL. Shared by the unit tests and the fuzz targets.
 
 #include <algorithm>
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "core/br_conv.h"
@@ -68,6 +70,38 @@ inline Text RefLinkUrls(const Text& text, const LeadByteSet& lead, const AskYesN
         rest = rest.substr(static_cast<std::size_t>(start - 1 + n));
     }
     return output;
+}
+
+// Strict UTF-8 to UTF-16, or nothing for anything but well-formed UTF-8
+// (no overlong forms, no surrogates, nothing above U+10FFFF).
+inline std::optional<std::u16string> RefStrictUtf8(const std::string& bytes) {
+    std::u16string out;
+    for (std::size_t i = 0; i < bytes.size();) {
+        const auto b = static_cast<unsigned char>(bytes[i]);
+        std::size_t length;
+        char32_t code;
+        if (b < 0x80) { length = 1; code = b; }
+        else if (b >= 0xC2 && b <= 0xDF) { length = 2; code = b & 0x1F; }
+        else if (b >= 0xE0 && b <= 0xEF) { length = 3; code = b & 0x0F; }
+        else if (b >= 0xF0 && b <= 0xF4) { length = 4; code = b & 0x07; }
+        else return std::nullopt;
+        if (i + length > bytes.size()) return std::nullopt;
+        for (std::size_t k = 1; k < length; ++k) {
+            const auto c = static_cast<unsigned char>(bytes[i + k]);
+            if ((c & 0xC0) != 0x80) return std::nullopt;
+            code = (code << 6) | (c & 0x3F);
+        }
+        const char32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
+        if (code < least[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return std::nullopt;
+        if (code >= 0x10000) {
+            out += static_cast<char16_t>(0xD800 + ((code - 0x10000) >> 10));
+            out += static_cast<char16_t>(0xDC00 + ((code - 0x10000) & 0x3FF));
+        } else {
+            out += static_cast<char16_t>(code);
+        }
+        i += length;
+    }
+    return out;
 }
 
 }  // namespace brhtml::reference

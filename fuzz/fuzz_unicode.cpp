@@ -1,0 +1,40 @@
+// The Unicode conversions on any input: every UTF-16 text survives the trip
+// through UTF-8 and back, also after the CRs were removed from its UTF-8
+// form; the UTF-8 test agrees with a strict decoder; a UTF-16 file always
+// gives well-formed UTF-8.
+
+#include "core/unicode.h"
+#include "fuzz_check.h"
+#include "reference.h"
+
+using namespace brhtml;
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string bytes(reinterpret_cast<const char*>(data), size);
+
+    // The input's bytes in pairs as UTF-16 code units.
+    std::u16string units;
+    for (std::size_t i = 0; i + 1 < size; i += 2) units += static_cast<char16_t>(data[i] | data[i + 1] << 8);
+    const Text wtf8 = Utf16ToWtf8(units);
+    BRHTML_FUZZ_CHECK(Wtf8ToUtf16(wtf8) == units);
+
+    std::u16string unitsWithoutCr;
+    for (char16_t u : units)
+        if (u != u'\r') unitsWithoutCr += u;
+    Text wtf8WithoutCr;
+    for (char b : wtf8)
+        if (b != '\r') wtf8WithoutCr += b;
+    BRHTML_FUZZ_CHECK(Wtf8ToUtf16(wtf8WithoutCr) == unitsWithoutCr);
+
+    const auto strict = reference::RefStrictUtf8(bytes);
+    BRHTML_FUZZ_CHECK(IsUtf8(bytes) == strict.has_value());
+    // Well-formed UTF-8 is its own WTF-8.
+    if (strict) BRHTML_FUZZ_CHECK(Wtf8ToUtf16(bytes) == *strict);
+
+    for (bool bigEndian : {false, true}) {
+        const Text utf8 = Utf16FileToUtf8(bytes, bigEndian);
+        BRHTML_FUZZ_CHECK(IsUtf8(utf8));
+        if (!bigEndian && size % 2 == 0 && IsUtf8(wtf8)) BRHTML_FUZZ_CHECK(utf8 == wtf8);
+    }
+    return 0;
+}

@@ -1,0 +1,228 @@
+#include "core/unicode.h"
+
+#include <cstdint>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace brhtml {
+
+namespace {
+
+constexpr unsigned char Byte(char c) { return static_cast<unsigned char>(c); }
+
+bool IsContinuation(unsigned char b) { return (b & 0xC0) == 0x80; }
+
+// Bytes of a well-formed UTF-8 sequence that starts at p (p < end), or 0.
+// surrogates: whether ED A0-BF (the three-byte forms of U+D800-U+DFFF) count.
+std::size_t SequenceLength(const unsigned char* p, const unsigned char* end, bool surrogates) {
+    const unsigned char b = p[0];
+    if (b < 0x80) return 1;
+    const std::size_t left = static_cast<std::size_t>(end - p);
+    if (b >= 0xC2 && b <= 0xDF) return left >= 2 && IsContinuation(p[1]) ? 2 : 0;
+    if (b >= 0xE0 && b <= 0xEF) {
+        if (left < 3 || !IsContinuation(p[1]) || !IsContinuation(p[2])) return 0;
+        if (b == 0xE0 && p[1] < 0xA0) return 0;                  // overlong
+        if (b == 0xED && p[1] >= 0xA0 && !surrogates) return 0;  // a surrogate
+        return 3;
+    }
+    if (b >= 0xF0 && b <= 0xF4) {
+        if (left < 4 || !IsContinuation(p[1]) || !IsContinuation(p[2]) || !IsContinuation(p[3])) return 0;
+        if (b == 0xF0 && p[1] < 0x90) return 0;  // overlong
+        if (b == 0xF4 && p[1] >= 0x90) return 0;  // above U+10FFFF
+        return 4;
+    }
+    return 0;
+}
+
+// The first byte of 0x80 or above in [p, end), or end; sixteen bytes at a
+// step where the processor has SSE2.
+const unsigned char* SkipAscii(const unsigned char* p, const unsigned char* end) {
+#if defined(__SSE2__)
+    for (; end - p >= 16; p += 16) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        if (_mm_movemask_epi8(block) != 0) break;
+    }
+#endif
+    while (p != end && *p < 0x80) ++p;
+    return p;
+}
+
+constexpr char16_t Replacement = u'\uFFFD';
+
+bool IsHighSurrogate(char16_t u) { return u >= 0xD800 && u <= 0xDBFF; }
+bool IsLowSurrogate(char16_t u) { return u >= 0xDC00 && u <= 0xDFFF; }
+
+// The code units of UTF-16 text held as bytes of either order.
+class ByteUnits {
+public:
+    ByteUnits(std::string_view bytes, bool bigEndian) : bytes_(bytes), bigEndian_(bigEndian) {}
+    std::size_t size() const { return bytes_.size() / 2; }
+    char16_t operator[](std::size_t i) const {
+        const unsigned first = Byte(bytes_[2 * i]), second = Byte(bytes_[2 * i + 1]);
+        return static_cast<char16_t>(bigEndian_ ? first << 8 | second : second << 8 | first);
+    }
+
+private:
+    std::string_view bytes_;
+    bool bigEndian_;
+};
+
+// UTF-8 of the code units. keepLoneSurrogates: an unpaired surrogate keeps
+// its three-byte form; otherwise it becomes U+FFFD, also three bytes. The
+// size is counted first, so the result is allocated once and written front
+// to back. extra: bytes that the caller appends afterwards.
+template <class Units>
+Text EncodeUtf8(const Units& units, bool keepLoneSurrogates, std::size_t extra) {
+    const std::size_t count = units.size();
+    std::uint64_t size = extra;
+    for (std::size_t i = 0; i < count; ++i) {
+        const char16_t u = units[i];
+        if (u < 0x80) {
+            size += 1;
+        } else if (u < 0x800) {
+            size += 2;
+        } else if (IsHighSurrogate(u) && i + 1 < count && IsLowSurrogate(units[i + 1])) {
+            size += 4;
+            ++i;
+        } else {
+            size += 3;
+        }
+    }
+    NarrowTo<Pos>(size);  // raises when the result cannot be a text
+
+    Text out(static_cast<std::size_t>(size - extra), '\0');
+    char* o = out.data();
+    auto put = [&o](unsigned value) { *o++ = static_cast<char>(value); };
+    for (std::size_t i = 0; i < count; ++i) {
+        char32_t code = units[i];
+        if (code < 0x80) {
+            put(static_cast<unsigned>(code));
+            continue;
+        }
+        if (code < 0x800) {
+            put(0xC0 | code >> 6);
+            put(0x80 | (code & 0x3F));
+            continue;
+        }
+        if (IsHighSurrogate(units[i]) && i + 1 < count && IsLowSurrogate(units[i + 1])) {
+            code = 0x10000 + ((code - 0xD800) << 10) + (units[i + 1] - 0xDC00u);
+            ++i;
+            put(0xF0 | code >> 18);
+            put(0x80 | (code >> 12 & 0x3F));
+            put(0x80 | (code >> 6 & 0x3F));
+            put(0x80 | (code & 0x3F));
+            continue;
+        }
+        if (!keepLoneSurrogates && (IsHighSurrogate(units[i]) || IsLowSurrogate(units[i]))) code = Replacement;
+        put(0xE0 | code >> 12);
+        put(0x80 | (code >> 6 & 0x3F));
+        put(0x80 | (code & 0x3F));
+    }
+    return out;
+}
+
+}  // namespace
+
+bool IsUtf8(std::string_view bytes) {
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    const auto* const end = p + bytes.size();
+    while ((p = SkipAscii(p, end)) != end) {
+        // A run of multi-byte characters, stepped without going back to
+        // the block scan for each one.
+        while (p != end && *p >= 0x80) {
+            const std::size_t length = SequenceLength(p, end, false);
+            if (length == 0) return false;
+            p += length;
+        }
+    }
+    return true;
+}
+
+SourceForm DetectSourceEncoding(std::string_view bytes) {
+    if (bytes.starts_with("\xEF\xBB\xBF")) return {SourceEncoding::Utf8, 3};
+    if (bytes.starts_with("\xFF\xFE")) return {SourceEncoding::Utf16Le, 2};
+    if (bytes.starts_with("\xFE\xFF")) return {SourceEncoding::Utf16Be, 2};
+    // ASCII alone is read as ANSI, which it is too.
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    if (SkipAscii(p, p + bytes.size()) != p + bytes.size() && IsUtf8(bytes)) return {SourceEncoding::Utf8, 0};
+    return {};
+}
+
+Text Utf16ToWtf8(std::u16string_view units) { return EncodeUtf8(units, true, 0); }
+
+std::u16string Wtf8ToUtf16(std::string_view bytes) {
+    const auto* const begin = reinterpret_cast<const unsigned char*>(bytes.data());
+    const auto* const end = begin + bytes.size();
+
+    std::size_t count = 0;
+    for (const unsigned char* p = begin; p != end;) {
+        const std::size_t length = SequenceLength(p, end, true);
+        count += length == 4 ? 2 : 1;
+        p += length == 0 ? 1 : length;
+    }
+
+    std::u16string out(count, u'\0');
+    char16_t* o = out.data();
+    for (const unsigned char* p = begin; p != end;) {
+        const std::size_t length = SequenceLength(p, end, true);
+        switch (length) {
+        case 0:
+            *o++ = Replacement;
+            p += 1;
+            break;
+        case 1:
+            *o++ = p[0];
+            p += 1;
+            break;
+        case 2:
+            *o++ = static_cast<char16_t>((p[0] & 0x1F) << 6 | (p[1] & 0x3F));
+            p += 2;
+            break;
+        case 3:
+            *o++ = static_cast<char16_t>((p[0] & 0x0F) << 12 | (p[1] & 0x3F) << 6 | (p[2] & 0x3F));
+            p += 3;
+            break;
+        default: {
+            const char32_t code = static_cast<char32_t>((p[0] & 0x07) << 18 | (p[1] & 0x3F) << 12 |
+                                                        (p[2] & 0x3F) << 6 | (p[3] & 0x3F)) - 0x10000;
+            *o++ = static_cast<char16_t>(0xD800 + (code >> 10));
+            *o++ = static_cast<char16_t>(0xDC00 + (code & 0x3FF));
+            p += 4;
+        }
+        }
+    }
+    return out;
+}
+
+Text Utf16FileToUtf8(std::string_view bytes, bool bigEndian) {
+    const bool oddByte = bytes.size() % 2 != 0;
+    Text out = EncodeUtf8(ByteUnits(bytes, bigEndian), false, oddByte ? 3 : 0);
+    if (oddByte) out += "\xEF\xBF\xBD";  // U+FFFD for the byte without its pair
+    return out;
+}
+
+const char* CharsetLabel(unsigned codePage) {
+    switch (codePage) {
+    case 874: return "windows-874";
+    case 932: return "Shift_JIS";
+    case 936: return "GBK";
+    case 949: return "EUC-KR";
+    case 950: return "Big5";
+    case 1250: return "windows-1250";
+    case 1251: return "windows-1251";
+    case 1252: return "windows-1252";
+    case 1253: return "windows-1253";
+    case 1254: return "windows-1254";
+    case 1255: return "windows-1255";
+    case 1256: return "windows-1256";
+    case 1257: return "windows-1257";
+    case 1258: return "windows-1258";
+    case 65001: return Utf8Label;
+    default: return nullptr;
+    }
+}
+
+}  // namespace brhtml

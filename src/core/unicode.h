@@ -1,0 +1,61 @@
+#pragma once
+// Unicode texts beside the ANSI ones: telling a UTF-8 or UTF-16 source from
+// an ANSI one, conversions between UTF-16 and UTF-8, and the label a page
+// declares for its encoding.
+//
+// A UTF-8 text is handled with the empty lead-byte set: no byte of a UTF-8
+// multi-byte character is ASCII, so every search, escape and URL scan of
+// br_conv stays exact on it.
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "core/text.h"
+
+namespace brhtml {
+
+// Whether the bytes are well-formed UTF-8 throughout: no overlong form, no
+// surrogate, nothing above U+10FFFF, no sequence cut short. True for ASCII.
+bool IsUtf8(std::string_view bytes);
+
+enum class SourceEncoding {
+    Ansi,     // the ANSI code page: the bytes are taken as they are
+    Utf8,
+    Utf16Le,
+    Utf16Be,
+};
+
+struct SourceForm {
+    SourceEncoding Encoding = SourceEncoding::Ansi;
+    std::size_t BomLength = 0;  // bytes of the byte-order mark, dropped from the text
+};
+
+// How a file's bytes are to be read: UTF-8 when they start with EF BB BF, or
+// when they are well-formed UTF-8 and hold a byte of 0x80 or above; UTF-16
+// when they start with FF FE (little-endian) or FE FF (big-endian); ANSI
+// otherwise, ASCII included.
+SourceForm DetectSourceEncoding(std::string_view bytes);
+
+// UTF-16 as UTF-8, in which an unpaired surrogate keeps its own three-byte
+// form (WTF-8), so that Wtf8ToUtf16 gives back every UTF-16 text unchanged.
+// ERangeError when the result would be longer than a text can be.
+Text Utf16ToWtf8(std::u16string_view units);
+
+// The inverse of Utf16ToWtf8; also exact on such a text after ASCII bytes
+// were inserted or removed. A byte that begins no well-formed sequence
+// becomes U+FFFD.
+std::u16string Wtf8ToUtf16(std::string_view bytes);
+
+// The bytes of a UTF-16 file (without its byte-order mark) as UTF-8. An
+// unpaired surrogate and an odd last byte become U+FFFD: a page cannot hold
+// them. ERangeError when the result would be longer than a text can be.
+Text Utf16FileToUtf8(std::string_view bytes, bool bigEndian);
+
+// The WHATWG label of an ANSI code page for a page's <meta charset>, or
+// nullptr for a code page that has none.
+const char* CharsetLabel(unsigned codePage);
+
+inline constexpr char Utf8Label[] = "UTF-8";
+
+}  // namespace brhtml

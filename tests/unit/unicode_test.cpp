@@ -1,0 +1,218 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <random>
+
+#include "core/unicode.h"
+#include "reference.h"
+#include "test_util.h"
+
+namespace brhtml {
+namespace {
+
+using test::Hex;
+
+std::string Units(std::u16string_view units) {
+    std::string out;
+    for (char16_t u : units) {
+        char buf[8];
+        std::snprintf(buf, sizeof buf, "%04X ", static_cast<unsigned>(u));
+        out += buf;
+    }
+    return out;
+}
+
+Text Utf8(const char8_t* text) { return reinterpret_cast<const char*>(text); }
+
+struct DetectCase {
+    const char* Shows;
+    Text In;
+    SourceEncoding Encoding;
+    std::size_t BomLength;
+};
+
+const DetectCase DetectCases[] = {
+    {"empty", "", SourceEncoding::Ansi, 0},
+    {"ASCII alone is ANSI", "plain text\r\n", SourceEncoding::Ansi, 0},
+    {"UTF-8 BOM", "\xEF\xBB\xBF" "abc", SourceEncoding::Utf8, 3},
+    {"UTF-8 BOM alone", "\xEF\xBB\xBF", SourceEncoding::Utf8, 3},
+    {"UTF-8 BOM before invalid bytes", "\xEF\xBB\xBF\x93\xFA", SourceEncoding::Utf8, 3},
+    {"Japanese UTF-8", Utf8(u8"日本語 あhttp://x.jp/"), SourceEncoding::Utf8, 0},
+    {"two-byte form", Utf8(u8"café"), SourceEncoding::Utf8, 0},
+    {"four-byte form", Utf8(u8"a😀"), SourceEncoding::Utf8, 0},
+    {"largest character", "\xF4\x8F\xBF\xBF", SourceEncoding::Utf8, 0},
+    {"overlong two bytes", "a\xC0\x80", SourceEncoding::Ansi, 0},
+    {"overlong C1", "a\xC1\xBF", SourceEncoding::Ansi, 0},
+    {"overlong three bytes", "a\xE0\x80\xAF", SourceEncoding::Ansi, 0},
+    {"overlong four bytes", "a\xF0\x80\x80\xAF", SourceEncoding::Ansi, 0},
+    {"surrogate U+D800", "a\xED\xA0\x80", SourceEncoding::Ansi, 0},
+    {"surrogate U+DFFF", "a\xED\xBF\xBF", SourceEncoding::Ansi, 0},
+    {"U+D7FF is a character", "a\xED\x9F\xBF", SourceEncoding::Utf8, 0},
+    {"above U+10FFFF", "a\xF4\x90\x80\x80", SourceEncoding::Ansi, 0},
+    {"F5 first byte", "a\xF5\x80\x80\x80", SourceEncoding::Ansi, 0},
+    {"lone continuation byte", "a\x80", SourceEncoding::Ansi, 0},
+    {"sequence cut by the end", Utf8(u8"日本") + "\xE8\xAA", SourceEncoding::Ansi, 0},
+    {"sequence cut by ASCII", "\xE6\x97" "a", SourceEncoding::Ansi, 0},
+    {"Shift-JIS kanji", "\x93\xFA\x96\x7B\x8C\xEA", SourceEncoding::Ansi, 0},  // 日本語
+    {"Shift-JIS half-width katakana", "\xB1\xB2\xB3", SourceEncoding::Ansi, 0},  // ｱｲｳ
+    {"Shift-JIS memo", "\x83\x81\x83\x82: abc \x8A\xBF def\r\n", SourceEncoding::Ansi, 0},  // メモ: abc 漢 def
+    {"an error after many ASCII blocks", Text(40, 'a') + "\xC3\xA9" + Text(40, 'b') + "\xC3",
+     SourceEncoding::Ansi, 0},
+    {"UTF-16 LE", "\xFF\xFE" "a\0", SourceEncoding::Utf16Le, 2},
+    {"UTF-16 BE", "\xFE\xFF\0a", SourceEncoding::Utf16Be, 2},
+};
+
+TEST(DetectSourceEncoding, Cases) {
+    for (const auto& c : DetectCases) {
+        SCOPED_TRACE(c.Shows);
+        const SourceForm form = DetectSourceEncoding(c.In);
+        EXPECT_EQ(static_cast<int>(form.Encoding), static_cast<int>(c.Encoding)) << Hex(c.In);
+        EXPECT_EQ(form.BomLength, c.BomLength);
+    }
+}
+
+// A well-formed text cut at every byte is still UTF-8 exactly when the cut
+// falls between characters.
+TEST(IsUtf8, CutAtEveryByte) {
+    const Text text = Utf8(u8"aé日😀b\u0800\U00010000\U0010FFFF") + Text(20, 'x') + Utf8(u8"語");
+    ASSERT_TRUE(IsUtf8(text));
+    for (std::size_t cut = 0; cut <= text.size(); ++cut) {
+        const bool boundary = cut == text.size() || (static_cast<unsigned char>(text[cut]) & 0xC0) != 0x80;
+        EXPECT_EQ(IsUtf8(std::string_view(text).substr(0, cut)), boundary) << "cut at " << cut;
+    }
+}
+
+// Against the strict decoder of the tests on every two-byte and many
+// three-byte inputs behind an ASCII run.
+TEST(IsUtf8, AgreesWithTheStrictDecoder) {
+    std::mt19937 random(7);
+    for (unsigned first = 0; first < 256; ++first) {
+        for (int i = 0; i < 64; ++i) {
+            Text bytes(static_cast<std::size_t>(random() % 20), 'a');
+            bytes += static_cast<char>(first);
+            for (auto n = random() % 4; n > 0; --n) bytes += static_cast<char>(0x80 + random() % 0x50);
+            SCOPED_TRACE(Hex(bytes));
+            EXPECT_EQ(IsUtf8(bytes), reference::RefStrictUtf8(bytes).has_value());
+        }
+    }
+}
+
+struct FileCase {
+    const char* Shows;
+    Text Bytes;
+    bool BigEndian;
+    Text Out;
+};
+
+const FileCase FileCases[] = {
+    {"ASCII little-endian", Text("a\0b\0", 4), false, "ab"},
+    {"ASCII big-endian", Text("\0a\0b", 4), true, "ab"},
+    {"kanji", "\xE5\x65", false, Utf8(u8"日")},
+    {"kanji big-endian", "\x65\xE5", true, Utf8(u8"日")},
+    {"surrogate pair", Text("\x3D\xD8\x00\xDE", 4), false, Utf8(u8"😀")},
+    {"surrogate pair big-endian", Text("\xD8\x3D\xDE\x00", 4), true, Utf8(u8"😀")},
+    {"NUL and CR LF kept", Text("\0\0\r\0\n\0", 6), false, Text("\0\r\n", 3)},
+    {"high surrogate at the end", Text("a\0\x3D\xD8", 4), false, "a\xEF\xBF\xBD"},
+    {"high surrogate before a letter", Text("\x3D\xD8" "a\0", 4), false, "\xEF\xBF\xBD" "a"},
+    {"low surrogate alone", Text("\x00\xDE" "a\0", 4), false, "\xEF\xBF\xBD" "a"},
+    {"surrogates in the wrong order", Text("\x00\xDE\x3D\xD8", 4), false, "\xEF\xBF\xBD\xEF\xBF\xBD"},
+    {"odd last byte", Text("a\0b", 3), false, "a\xEF\xBF\xBD"},
+    {"one byte", "a", true, "\xEF\xBF\xBD"},
+    {"empty", "", false, ""},
+};
+
+TEST(Utf16FileToUtf8, Cases) {
+    for (const auto& c : FileCases) {
+        SCOPED_TRACE(c.Shows);
+        EXPECT_EQ(Hex(Utf16FileToUtf8(c.Bytes, c.BigEndian)), Hex(c.Out));
+    }
+}
+
+struct Wtf8Case {
+    const char* Shows;
+    std::u16string Units;
+    Text Bytes;
+};
+
+const Wtf8Case Wtf8Cases[] = {
+    {"empty", u"", ""},
+    {"ASCII and NUL", std::u16string(u"a\0b", 3), Text("a\0b", 3)},
+    {"two bytes", u"\u00E9\u07FF", "\xC3\xA9\xDF\xBF"},
+    {"three bytes", u"\u0800日\uFFFF", "\xE0\xA0\x80\xE6\x97\xA5\xEF\xBF\xBF"},
+    {"surrogate pair", u"\U0001F600", "\xF0\x9F\x98\x80"},
+    {"lone high surrogate keeps its form", u"a\xD800", "a\xED\xA0\x80"},
+    {"lone low surrogate keeps its form", u"\xDC00z", "\xED\xB0\x80z"},
+    {"surrogates in the wrong order", u"\xDC00\xD800", "\xED\xB0\x80\xED\xA0\x80"},
+};
+
+TEST(Wtf8, BothWays) {
+    for (const auto& c : Wtf8Cases) {
+        SCOPED_TRACE(c.Shows);
+        EXPECT_EQ(Hex(Utf16ToWtf8(c.Units)), Hex(c.Bytes));
+        EXPECT_EQ(Units(Wtf8ToUtf16(c.Bytes)), Units(c.Units));
+    }
+}
+
+TEST(Wtf8, BytesThatBeginNoSequenceBecomeReplacements) {
+    EXPECT_EQ(Units(Wtf8ToUtf16("a\xFF\xC3")), Units(u"a\uFFFD\uFFFD"));
+    EXPECT_EQ(Units(Wtf8ToUtf16("\xE6\x97" "a")), Units(u"\uFFFD\uFFFDa"));
+}
+
+// Random UTF-16, rich in surrogates, comes back unchanged; and removing the
+// CRs of its UTF-8 form, as the line-break conversion does, gives the UTF-16
+// with its CRs removed, also where that joins two surrogates into a pair.
+TEST(Wtf8, RoundTripOfAnyUtf16) {
+    std::mt19937 random(11);
+    const char16_t picks[] = {u'a', u'\r', u'\0', 0x7F, 0x80, 0x7FF, 0x800, 0xD7FF, 0xD800, 0xDBFF,
+                              0xDC00, 0xDFFF, 0xE000, 0xFFFD, 0xFFFF, u'日'};
+    for (int round = 0; round < 2000; ++round) {
+        std::u16string units;
+        for (auto n = random() % 12; n > 0; --n) units += picks[random() % std::size(picks)];
+        SCOPED_TRACE(Units(units));
+        const Text bytes = Utf16ToWtf8(units);
+        EXPECT_EQ(Units(Wtf8ToUtf16(bytes)), Units(units));
+
+        std::u16string unitsWithoutCr;
+        for (char16_t u : units)
+            if (u != u'\r') unitsWithoutCr += u;
+        Text bytesWithoutCr;
+        for (char b : bytes)
+            if (b != '\r') bytesWithoutCr += b;
+        EXPECT_EQ(Units(Wtf8ToUtf16(bytesWithoutCr)), Units(unitsWithoutCr));
+    }
+}
+
+TEST(Wtf8, WellFormedUtf16GivesUtf8) {
+    // In a variable: the macro's text of its condition is a narrow literal,
+    // and code page 932 has no emoji or hangul.
+    const std::u16string mixed = u"日本語 😀 한국어 café";
+    EXPECT_TRUE(IsUtf8(Utf16ToWtf8(mixed)));
+    EXPECT_FALSE(IsUtf8(Utf16ToWtf8(u"a\xD800")));
+}
+
+struct LabelCase {
+    unsigned CodePage;
+    const char* Label;  // nullptr: no declaration
+};
+
+const LabelCase LabelCases[] = {
+    {932, "Shift_JIS"}, {936, "GBK"},           {949, "EUC-KR"},       {950, "Big5"},
+    {874, "windows-874"}, {1250, "windows-1250"}, {1252, "windows-1252"}, {1258, "windows-1258"},
+    {65001, "UTF-8"},   {437, nullptr},         {1259, nullptr},       {0, nullptr},
+};
+
+TEST(CharsetLabel, Table) {
+    for (const auto& c : LabelCases) {
+        SCOPED_TRACE(c.CodePage);
+        const char* label = CharsetLabel(c.CodePage);
+        if (c.Label == nullptr) {
+            EXPECT_EQ(label, nullptr);
+        } else {
+            ASSERT_NE(label, nullptr);
+            EXPECT_STREQ(label, c.Label);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace brhtml
