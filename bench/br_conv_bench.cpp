@@ -3,10 +3,12 @@
 // input into it. Every figure is input bytes per second.
 
 #include <benchmark/benchmark.h>
+#include <iconv.h>
 
 #include <cstring>
 #include <map>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <utility>
 
@@ -18,6 +20,24 @@ namespace brhtml::bench {
 namespace {
 
 constexpr std::size_t CorpusSize = std::size_t{64} << 20;
+
+// A code page 932 text as UTF-8; a double-byte character cut by the text's
+// end is dropped.
+Text Cp932ToUtf8(const Text& text) {
+    const iconv_t cd = iconv_open("UTF-8", "CP932");
+    if (cd == reinterpret_cast<iconv_t>(-1)) throw std::runtime_error("no CP932 converter");
+    Text out(text.size() * 3 / 2 + 16, '\0');
+    char* in = const_cast<char*>(text.data());
+    std::size_t inLeft = text.size();
+    char* o = out.data();
+    std::size_t outLeft = out.size();
+    // Stops at a character cut by the end (EINVAL), which is dropped.
+    iconv(cd, &in, &inLeft, &o, &outLeft);
+    iconv_close(cd);
+    if (inLeft > 2) throw std::runtime_error("CP932 conversion stopped early");
+    out.resize(out.size() - outLeft);
+    return out;
+}
 
 // Utf8 and Utf16: the prose in UTF-8, and in UTF-16 little-endian.
 enum class Variant { Prose, NoSpecials, Urls, Utf8, Utf16 };

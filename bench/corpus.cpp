@@ -1,9 +1,6 @@
 #include "corpus.h"
 
-#include <iconv.h>
-
 #include <random>
-#include <stdexcept>
 #include <string_view>
 
 namespace brhtml::bench {
@@ -67,22 +64,6 @@ Text MakeCorpus(const CorpusOptions& options) {
     }
     text.resize(options.Size);
     return text;
-}
-
-Text Cp932ToUtf8(const Text& text) {
-    const iconv_t cd = iconv_open("UTF-8", "CP932");
-    if (cd == reinterpret_cast<iconv_t>(-1)) throw std::runtime_error("no CP932 converter");
-    Text out(text.size() * 3 / 2 + 16, '\0');
-    char* in = const_cast<char*>(text.data());
-    std::size_t inLeft = text.size();
-    char* o = out.data();
-    std::size_t outLeft = out.size();
-    // Stops at a character cut by the end (EINVAL), which is dropped.
-    iconv(cd, &in, &inLeft, &o, &outLeft);
-    iconv_close(cd);
-    if (inLeft > 2) throw std::runtime_error("CP932 conversion stopped early");
-    out.resize(out.size() - outLeft);
-    return out;
 }
 
 }  // namespace brhtml::bench

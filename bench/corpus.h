@@ -21,8 +21,4 @@ struct CorpusOptions {
 
 Text MakeCorpus(const CorpusOptions& options);
 
-// A code page 932 text as UTF-8; a double-byte character cut by the text's
-// end is dropped.
-Text Cp932ToUtf8(const Text& text);
-
 }  // namespace brhtml::bench

@@ -6,6 +6,7 @@
 #include "app/messages.h"
 #include "core/br_conv.h"
 #include "core/html_fragment.h"
+#include "core/unicode.h"
 
 namespace brhtml {
 
@@ -21,14 +22,61 @@ std::uint16_t FindHtmlFormat(TClipboard& clipboard) {
     return 0;
 }
 
-// The source of the copied fragment, in the ANSI code page; nothing when the
-// data cannot be had, is not UTF-8, or lacks the markers.
-std::optional<Text> TakeFragment(Platform& platform, std::uint16_t htmlFormatId, const LeadByteSet& leadBytes) {
+// A text to write, and whether it is Unicode (UTF-8 that keeps unpaired
+// surrogates, written as CF_UNICODETEXT) or in the ANSI code page.
+struct ClipboardText {
+    Text Bytes;
+    bool Unicode = false;
+};
+
+void Write(TClipboard& clipboard, const ClipboardText& text) {
+    if (text.Unicode)
+        clipboard.SetUnicodeText(text.Bytes);
+    else
+        clipboard.SetText(text.Bytes);
+}
+
+// The source of the copied fragment: in Unicode when the ANSI code page
+// would replace or approximate one of its characters, otherwise in the ANSI
+// code page; nothing when the data cannot be had, is not UTF-8, or lacks the
+// markers. The markers are ASCII, so both cuts find them at the same places.
+std::optional<ClipboardText> TakeFragment(Platform& platform, std::uint16_t htmlFormatId,
+                                          const LeadByteSet& leadBytes) {
     const std::optional<Text> data = platform.Clipboard.Data(htmlFormatId);
     if (!data) return std::nullopt;
     const std::optional<std::u16string> codes = DecodeUtf8(*data);
     if (!codes) return std::nullopt;
-    return ExtractFragment(platform.Ansi.FromUtf16(*codes), leadBytes);
+    if (std::optional<Text> wide = ExtractFragment(Utf16ToWtf8(*codes), LeadByteSet())) {
+        if (!platform.Ansi.FromUtf16Exactly(Wtf8ToUtf16(*wide))) return ClipboardText{std::move(*wide), true};
+    }
+    std::optional<Text> fragment = ExtractFragment(platform.Ansi.FromUtf16(*codes), leadBytes);
+    if (!fragment) return std::nullopt;
+    return ClipboardText{std::move(*fragment), false};
+}
+
+// Whether the writer put the Unicode text itself: the system lists a text
+// format it derives after the one it derives it from.
+bool UnicodeTextCameFirst(TClipboard& clipboard) {
+    const int count = clipboard.FormatCount();
+    for (int i = 0; i < count; ++i) {
+        const std::uint16_t format = clipboard.Formats(i);
+        if (format == ClipboardUnicodeTextFormat) return true;
+        if (format == ClipboardTextFormat) return false;
+    }
+    return false;
+}
+
+// The clipboard's Unicode text when the ANSI text is a lossy copy of it:
+// the writer put the Unicode text, and the ANSI text does not convert back
+// into it. Nothing when the ANSI text holds everything, and whenever the
+// writer put the ANSI text: its derived Unicode form may be wrong when the
+// writer's locale has another code page.
+std::optional<Text> UnicodeInsteadOf(const Text& ansiText, Platform& platform) {
+    TClipboard& clipboard = platform.Clipboard;
+    if (!clipboard.HasFormat(ClipboardUnicodeTextFormat) || !UnicodeTextCameFirst(clipboard)) return std::nullopt;
+    std::optional<Text> unicode = clipboard.UnicodeText();
+    if (!unicode || *unicode == Utf16ToWtf8(platform.Ansi.ToUtf16(ansiText))) return std::nullopt;
+    return unicode;
 }
 
 }  // namespace
@@ -49,7 +97,7 @@ void RunClipboardMode(Platform& platform, const LeadByteSet& leadBytes) {
             // A fragment that cannot be taken leaves the clipboard as it was,
             // rather than replacing what the user copied by nothing.
             if (const auto fragment = TakeFragment(platform, htmlFormatId, leadBytes))
-                clipboard.SetText(*fragment);
+                Write(clipboard, *fragment);
             else
                 prompts.Inform(NoFragmentMessage);
             return;
@@ -59,15 +107,21 @@ void RunClipboardMode(Platform& platform, const LeadByteSet& leadBytes) {
 
     // The text format is there; data that still cannot be had (an owner that
     // fails to render it) must not be taken for an empty text.
-    std::optional<Text> text = clipboard.Data(ClipboardTextFormat);
-    if (!text) RaiseException(ClipboardTextUnavailableMessage);
+    std::optional<Text> ansiText = clipboard.Data(ClipboardTextFormat);
+    if (!ansiText) RaiseException(ClipboardTextUnavailableMessage);
+    ClipboardText text{std::move(*ansiText), false};
+    if (std::optional<Text> unicode = UnicodeInsteadOf(text.Bytes, platform)) text = {std::move(*unicode), true};
+    // No byte of a UTF-8 multi-byte character is ASCII: on a Unicode text
+    // every search stays exact without lead bytes.
+    const LeadByteSet textLeadBytes = text.Unicode ? LeadByteSet() : leadBytes;
 
     if (!prompts.AskYesNo(LineBreakQuestion)) return;
-    if (br_conv::HasSpecialChars(*text) && prompts.AskYesNo(ClipboardSpecialCharsQuestion))
-        *text = br_conv::EscapeSpecialChars(*text);
-    *text = br_conv::ConvertLineBreaks(*text);
+    if (br_conv::HasSpecialChars(text.Bytes) && prompts.AskYesNo(ClipboardSpecialCharsQuestion))
+        text.Bytes = br_conv::EscapeSpecialChars(text.Bytes);
+    text.Bytes = br_conv::ConvertLineBreaks(text.Bytes);
     const auto ask = [&](const Text& question) { return prompts.AskYesNo(question); };
-    clipboard.SetText(br_conv::LinkUrls(std::move(*text), leadBytes, ask));
+    text.Bytes = br_conv::LinkUrls(std::move(text.Bytes), textLeadBytes, ask);
+    Write(clipboard, text);
 }
 
 }  // namespace brhtml

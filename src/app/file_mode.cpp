@@ -5,6 +5,7 @@
 #include "app/messages.h"
 #include "core/br_conv.h"
 #include "core/path_scan.h"
+#include "core/unicode.h"
 
 namespace brhtml {
 
@@ -19,6 +20,29 @@ Text ReadWholeFile(Files& files, const Text& path) {
     return text;
 }
 
+// A source's text for the conversions: an ANSI source's bytes as they are;
+// a Unicode source's as UTF-8, without the byte-order mark.
+struct SourceText {
+    Text Bytes;
+    bool Unicode = false;
+};
+
+SourceText Decode(Text bytes) {
+    const SourceForm form = DetectSourceEncoding(bytes);
+    switch (form.Encoding) {
+    case SourceEncoding::Ansi:
+        return {std::move(bytes), false};
+    case SourceEncoding::Utf8:
+        bytes.erase(0, form.BomLength);
+        return {std::move(bytes), true};
+    case SourceEncoding::Utf16Le:
+    case SourceEncoding::Utf16Be:
+        break;
+    }
+    const bool bigEndian = form.Encoding == SourceEncoding::Utf16Be;
+    return {Utf16FileToUtf8(std::string_view(bytes).substr(form.BomLength), bigEndian), true};
+}
+
 }  // namespace
 
 Text FileConfirmation(const Text& sourcePath, const Text& outputPath) {
@@ -30,14 +54,22 @@ Text FileConfirmation(const Text& sourcePath, const Text& outputPath) {
     return question;
 }
 
-std::vector<std::string_view> PagePieces(const Text& title, const Text& body) {
-    static constexpr std::string_view Head = "<html><head><title>";
+std::vector<std::string_view> PagePieces(const Text& title, const Text& body, const char* label) {
+    static constexpr std::string_view Head = "<html><head>";
+    static constexpr std::string_view BeforeLabel = "<meta charset=\"";
+    static constexpr std::string_view AfterLabel = "\">";
+    static constexpr std::string_view BeforeTitle = "<title>";
     static constexpr std::string_view AfterTitle = "</title></head><body>\r\n";
     static constexpr std::string_view Tail = "</body></html>\r\n";
-    const std::int64_t size = static_cast<std::int64_t>(Head.size() + title.size() + AfterTitle.size() +
-                                                        body.size() + Tail.size());
-    NarrowTo<Pos>(size);
-    return {Head, title, AfterTitle, body, Tail};
+    std::vector<std::string_view> pieces;
+    if (label != nullptr)
+        pieces = {Head, BeforeLabel, label, AfterLabel, BeforeTitle, title, AfterTitle, body, Tail};
+    else
+        pieces = {Head, BeforeTitle, title, AfterTitle, body, Tail};
+    std::int64_t size = 0;
+    for (std::string_view piece : pieces) size += static_cast<std::int64_t>(piece.size());
+    NarrowTo<Pos>(size);  // raises when the page cannot be a text
+    return pieces;
 }
 
 void RunFileMode(const Text& sourcePath, Platform& platform, const LeadByteSet& leadBytes) {
@@ -46,16 +78,23 @@ void RunFileMode(const Text& sourcePath, Platform& platform, const LeadByteSet& 
     // This one question also stands for the line-break conversion.
     if (!prompts.AskYesNo(FileConfirmation(sourcePath, outputPath))) return;
 
-    Text text = ReadWholeFile(platform.FileSystem, sourcePath);
+    SourceText source = Decode(ReadWholeFile(platform.FileSystem, sourcePath));
+    Text& text = source.Bytes;
+    // No byte of a UTF-8 multi-byte character is ASCII: on a Unicode text
+    // every search stays exact without lead bytes.
+    const LeadByteSet textLeadBytes = source.Unicode ? LeadByteSet() : leadBytes;
     if (br_conv::HasSpecialChars(text) && prompts.AskYesNo(FileSpecialCharsQuestion))
         text = br_conv::EscapeSpecialChars(text);
     text = br_conv::ConvertLineBreaks(text);
     const auto ask = [&](const Text& question) { return prompts.AskYesNo(question); };
-    text = br_conv::LinkUrls(std::move(text), leadBytes, ask);
+    text = br_conv::LinkUrls(std::move(text), textLeadBytes, ask);
 
-    const Text title = prompts.AskYesNo(TitleQuestion) ? sourcePath : NamePart(sourcePath, leadBytes);
+    Text title = prompts.AskYesNo(TitleQuestion) ? sourcePath : NamePart(sourcePath, leadBytes);
+    // A Unicode page is UTF-8 throughout, its title too.
+    if (source.Unicode) title = Utf16ToWtf8(platform.Ansi.ToUtf16(title));
+    const char* label = source.Unicode ? Utf8Label : CharsetLabel(platform.Ansi.Identifier());
     // Written in pieces, so the text is not copied once more into a page.
-    const std::vector<std::string_view> page = PagePieces(title, text);
+    const std::vector<std::string_view> page = PagePieces(title, text, label);
 
     SaveDialogSettings settings;
     settings.Title = SaveDialogTitle;

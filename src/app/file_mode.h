@@ -18,10 +18,11 @@ inline constexpr std::size_t SaveDialogNameBytes = 260;
 Text FileConfirmation(const Text& sourcePath, const Text& outputPath);
 
 // The page in the pieces it is written in: the title and the text in the
-// fixed frame, both unchanged. The pieces point into title and body, which
-// must outlive them. ERangeError when the page would be longer than a text
-// can be.
-std::vector<std::string_view> PagePieces(const Text& title, const Text& body);
+// fixed frame, both unchanged, with <meta charset="label"> first in the head
+// unless label is nullptr. The pieces point into title, body and label,
+// which must outlive them. ERangeError when the page would be longer than a
+// text can be.
+std::vector<std::string_view> PagePieces(const Text& title, const Text& body, const char* label);
 
 void RunFileMode(const Text& sourcePath, Platform& platform, const LeadByteSet& leadBytes);
 

@@ -13,8 +13,9 @@
 
 namespace brhtml {
 
-// The clipboard's predefined text format (CF_TEXT).
+// The clipboard's predefined text formats (CF_TEXT, CF_UNICODETEXT).
 inline constexpr unsigned ClipboardTextFormat = 1;
+inline constexpr unsigned ClipboardUnicodeTextFormat = 13;
 
 // The two prompt forms; every box has AppTitle as its caption and no owner.
 class Prompts {
@@ -46,9 +47,16 @@ public:
     // The bytes of a format's data up to the first NUL or the end of its
     // memory; nothing when the data cannot be had.
     virtual std::optional<Text> Data(unsigned format) = 0;
+    // The CF_UNICODETEXT data up to its first NUL or the end of its memory,
+    // as UTF-8 that keeps any unpaired surrogate (Utf16ToWtf8); nothing when
+    // the data cannot be had.
+    virtual std::optional<Text> UnicodeText() = 0;
     // Replaces the whole content by the text, as CF_TEXT with a closing NUL.
     // Empties the clipboard at most once per opening of the system clipboard.
     virtual void SetText(const Text& text) = 0;
+    // The same for a text in the form UnicodeText gives, written as
+    // CF_UNICODETEXT (Wtf8ToUtf16) with a closing NUL.
+    virtual void SetUnicodeText(const Text& text) = 0;
 };
 
 // One opening of the clipboard object, closed again when it goes out of
@@ -64,12 +72,18 @@ private:
     TClipboard& clipboard_;
 };
 
-// Conversion of 16-bit character codes into the ANSI code page; characters
-// the code page lacks become the conversion's default replacement.
+// The ANSI code page and the conversions between it and UTF-16.
 class CodePage {
 public:
     virtual ~CodePage() = default;
+    // The code page's number (932 for Shift-JIS).
+    virtual unsigned Identifier() = 0;
+    // Characters the code page lacks become the conversion's default
+    // replacement.
     virtual Text FromUtf16(const std::u16string& codes) = 0;
+    // Nothing when a character would be replaced or approximated.
+    virtual std::optional<Text> FromUtf16Exactly(const std::u16string& codes) = 0;
+    virtual std::u16string ToUtf16(const Text& text) = 0;
 };
 
 // A file open for reading, without sharing; closed when destroyed.

@@ -153,47 +153,57 @@ SourceForm DetectSourceEncoding(std::string_view bytes) {
 
 Text Utf16ToWtf8(std::u16string_view units) { return EncodeUtf8(units, true, 0); }
 
-std::u16string Wtf8ToUtf16(std::string_view bytes) {
-    const auto* const begin = reinterpret_cast<const unsigned char*>(bytes.data());
-    const auto* const end = begin + bytes.size();
-
+std::size_t Utf16Length(std::string_view bytes) {
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    const auto* const end = p + bytes.size();
     std::size_t count = 0;
-    for (const unsigned char* p = begin; p != end;) {
-        const std::size_t length = SequenceLength(p, end, true);
-        count += length == 4 ? 2 : 1;
-        p += length == 0 ? 1 : length;
+    while (p != end) {
+        const unsigned char* ascii = SkipAscii(p, end);
+        count += static_cast<std::size_t>(ascii - p);
+        for (p = ascii; p != end && *p >= 0x80;) {
+            const std::size_t length = SequenceLength(p, end, true);
+            count += length == 4 ? 2 : 1;
+            p += length == 0 ? 1 : length;
+        }
     }
+    return count;
+}
 
-    std::u16string out(count, u'\0');
-    char16_t* o = out.data();
-    for (const unsigned char* p = begin; p != end;) {
-        const std::size_t length = SequenceLength(p, end, true);
-        switch (length) {
+void Wtf8ToUtf16(std::string_view bytes, char16_t* out) {
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    const auto* const end = p + bytes.size();
+    while (p != end) {
+        if (*p < 0x80) {
+            *out++ = *p++;
+            continue;
+        }
+        switch (SequenceLength(p, end, true)) {
         case 0:
-            *o++ = Replacement;
-            p += 1;
-            break;
-        case 1:
-            *o++ = p[0];
+            *out++ = Replacement;
             p += 1;
             break;
         case 2:
-            *o++ = static_cast<char16_t>((p[0] & 0x1F) << 6 | (p[1] & 0x3F));
+            *out++ = static_cast<char16_t>((p[0] & 0x1F) << 6 | (p[1] & 0x3F));
             p += 2;
             break;
         case 3:
-            *o++ = static_cast<char16_t>((p[0] & 0x0F) << 12 | (p[1] & 0x3F) << 6 | (p[2] & 0x3F));
+            *out++ = static_cast<char16_t>((p[0] & 0x0F) << 12 | (p[1] & 0x3F) << 6 | (p[2] & 0x3F));
             p += 3;
             break;
         default: {
             const char32_t code = static_cast<char32_t>((p[0] & 0x07) << 18 | (p[1] & 0x3F) << 12 |
                                                         (p[2] & 0x3F) << 6 | (p[3] & 0x3F)) - 0x10000;
-            *o++ = static_cast<char16_t>(0xD800 + (code >> 10));
-            *o++ = static_cast<char16_t>(0xDC00 + (code & 0x3FF));
+            *out++ = static_cast<char16_t>(0xD800 + (code >> 10));
+            *out++ = static_cast<char16_t>(0xDC00 + (code & 0x3FF));
             p += 4;
         }
         }
     }
+}
+
+std::u16string Wtf8ToUtf16(std::string_view bytes) {
+    std::u16string out(Utf16Length(bytes), u'\0');
+    Wtf8ToUtf16(bytes, out.data());
     return out;
 }
 

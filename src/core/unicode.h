@@ -47,6 +47,12 @@ Text Utf16ToWtf8(std::u16string_view units);
 // becomes U+FFFD.
 std::u16string Wtf8ToUtf16(std::string_view bytes);
 
+// The same into memory of the caller's, which holds Utf16Length(bytes) code
+// units, so that a large text can go straight into the memory it is handed
+// over in.
+std::size_t Utf16Length(std::string_view bytes);
+void Wtf8ToUtf16(std::string_view bytes, char16_t* out);
+
 // The bytes of a UTF-16 file (without its byte-order mark) as UTF-8. An
 // unpaired surrogate and an odd last byte become U+FFFD: a page cannot hold
 // them. ERangeError when the result would be longer than a text can be.

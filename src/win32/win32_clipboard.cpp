@@ -4,6 +4,7 @@
 
 #include "app/messages.h"
 #include "core/errors.h"
+#include "core/unicode.h"
 
 namespace brhtml {
 
@@ -48,19 +49,26 @@ private:
     void* data_;
 };
 
-// Memory for a clipboard format, filled and unlocked; EOutOfMemory when it
-// cannot be had.
-HGLOBAL NewClipboardMemory(const void* bytes, std::size_t size, bool addNul) {
-    HGLOBAL handle = GlobalAlloc(GMEM_MOVEABLE | GMEM_DDESHARE, size + (addNul ? 1 : 0));
+// Memory for a clipboard format of size bytes, filled by fill and unlocked;
+// EOutOfMemory when it cannot be had.
+template <class Fill>
+HGLOBAL NewClipboardMemory(std::size_t size, Fill fill) {
+    HGLOBAL handle = GlobalAlloc(GMEM_MOVEABLE | GMEM_DDESHARE, size);
     if (handle == nullptr) RaiseOutOfMemory();
     OwnedGlobal owned(handle);
     GlobalLockGuard lock(handle);
     if (lock.Data() == nullptr) RaiseOutOfMemory();
-    std::memcpy(lock.Data(), bytes, size);
-    if (addNul) lock.Data()[size] = '\0';
+    fill(lock.Data());
     lock.Unlock();
     owned.HandOver();
     return handle;
+}
+
+HGLOBAL NewClipboardMemory(const void* bytes, std::size_t size, bool addNul) {
+    return NewClipboardMemory(size + (addNul ? 1 : 0), [&](char* data) {
+        std::memcpy(data, bytes, size);
+        if (addNul) data[size] = '\0';
+    });
 }
 
 // A locale whose ANSI code page is the one the program's texts are in: the
@@ -128,11 +136,44 @@ std::optional<Text> Win32Clipboard::Data(unsigned format) {
     return Text(lock.Data(), length);
 }
 
+std::optional<Text> Win32Clipboard::UnicodeText() {
+    HANDLE handle;
+    {
+        const ClipboardOpening nested(*this);
+        handle = GetClipboardData(CF_UNICODETEXT);
+    }
+    // The run's own opening still holds the clipboard, so the handle stays valid.
+    if (handle == nullptr) return std::nullopt;
+    GlobalLockGuard lock(handle);
+    if (lock.Data() == nullptr) return std::nullopt;
+    // Up to the first NUL, but never past the memory, in whole code units.
+    const auto* units = reinterpret_cast<const char16_t*>(lock.Data());
+    const std::size_t size = GlobalSize(handle) / sizeof(char16_t);
+    std::size_t length = 0;
+    while (length < size && units[length] != u'\0') ++length;
+    return Utf16ToWtf8(std::u16string_view(units, length));
+}
+
 void Win32Clipboard::SetText(const Text& text) {
     const ClipboardOpening nested(*this);
+    Replace(CF_TEXT, NewClipboardMemory(text.data(), text.size(), true));
+}
+
+void Win32Clipboard::SetUnicodeText(const Text& text) {
+    const ClipboardOpening nested(*this);
+    // Converted straight into the memory handed over, with a closing NUL.
+    const std::size_t units = Utf16Length(text);
+    Replace(CF_UNICODETEXT, NewClipboardMemory((units + 1) * sizeof(char16_t), [&](char* data) {
+                auto* out = reinterpret_cast<char16_t*>(data);
+                Wtf8ToUtf16(text, out);
+                out[units] = u'\0';
+            }));
+}
+
+void Win32Clipboard::Replace(UINT format, HGLOBAL handle) {
+    OwnedGlobal memory(handle);
     // Everything that can fail for want of memory happens before the
     // clipboard is emptied, so such a failure leaves it untouched.
-    OwnedGlobal memory(NewClipboardMemory(text.data(), text.size(), true));
     const LCID locale = LocaleOfAnsiCodePage();
     OwnedGlobal localeMemory(NewClipboardMemory(&locale, sizeof locale, false));
 
@@ -140,10 +181,10 @@ void Win32Clipboard::SetText(const Text& text) {
         if (!EmptyClipboard()) RaiseException(ClipboardEmptyFailedMessage);
         emptied_ = true;
     }
-    if (SetClipboardData(CF_TEXT, memory.Get()) == nullptr) RaiseException(ClipboardSetFailedMessage);
+    if (SetClipboardData(format, memory.Get()) == nullptr) RaiseException(ClipboardSetFailedMessage);
     memory.HandOver();
-    // Names the code page of the text, so that the Unicode text the system
-    // derives from it is right whatever keyboard layout is active.
+    // Names the code page of the text, so that the texts the system derives
+    // from it are right whatever keyboard layout is active.
     if (SetClipboardData(CF_LOCALE, localeMemory.Get()) != nullptr) localeMemory.HandOver();
 }
 

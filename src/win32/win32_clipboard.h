@@ -20,9 +20,14 @@ public:
     std::uint16_t Formats(int index) override;
     Text FormatName(unsigned format) override;
     std::optional<Text> Data(unsigned format) override;
+    std::optional<Text> UnicodeText() override;
     void SetText(const Text& text) override;
+    void SetUnicodeText(const Text& text) override;
 
 private:
+    // Puts the memory on the emptied clipboard as format, with CF_LOCALE.
+    void Replace(UINT format, HGLOBAL memory);
+
     HWND owner_;
     int openCount_ = 0;
     bool emptied_ = false;

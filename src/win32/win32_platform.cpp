@@ -25,6 +25,8 @@ void Win32Prompts::Inform(const Text& message) {
     MessageBoxA(nullptr, message.c_str(), AppTitle, MB_OK | MB_ICONINFORMATION);
 }
 
+unsigned Win32CodePage::Identifier() { return GetACP(); }
+
 Text Win32CodePage::FromUtf16(const std::u16string& codes) {
     if (codes.empty()) return Text();
     const auto* wide = reinterpret_cast<const wchar_t*>(codes.data());
@@ -34,6 +36,37 @@ Text Win32CodePage::FromUtf16(const std::u16string& codes) {
     Text text(static_cast<std::size_t>(size), '\0');
     WideCharToMultiByte(CP_ACP, 0, wide, count, text.data(), size, nullptr, nullptr);
     return text;
+}
+
+std::optional<Text> Win32CodePage::FromUtf16Exactly(const std::u16string& codes) {
+    if (codes.empty()) return Text();
+    const auto* wide = reinterpret_cast<const wchar_t*>(codes.data());
+    const int count = NarrowTo<int>(codes.size());
+    // UTF-8 as the ANSI code page takes neither flag nor default character;
+    // it fails on an unpaired surrogate instead.
+    const bool utf8 = GetACP() == CP_UTF8;
+    const DWORD flags = utf8 ? WC_ERR_INVALID_CHARS : WC_NO_BEST_FIT_CHARS;
+    BOOL usedDefault = FALSE;
+    BOOL* const usedDefaultFlag = utf8 ? nullptr : &usedDefault;
+    const int size = WideCharToMultiByte(CP_ACP, flags, wide, count, nullptr, 0, nullptr, usedDefaultFlag);
+    if (size <= 0 || usedDefault) return std::nullopt;
+    Text text(static_cast<std::size_t>(size), '\0');
+    WideCharToMultiByte(CP_ACP, flags, wide, count, text.data(), size, nullptr, usedDefaultFlag);
+    if (usedDefault) return std::nullopt;
+    // Exact only when it converts back into the same characters, whatever
+    // the system makes of the flags.
+    if (ToUtf16(text) != codes) return std::nullopt;
+    return text;
+}
+
+std::u16string Win32CodePage::ToUtf16(const Text& text) {
+    if (text.empty()) return std::u16string();
+    const int count = NarrowTo<int>(text.size());
+    const int size = MultiByteToWideChar(CP_ACP, 0, text.data(), count, nullptr, 0);
+    if (size <= 0) return std::u16string();
+    std::u16string codes(static_cast<std::size_t>(size), u'\0');
+    MultiByteToWideChar(CP_ACP, 0, text.data(), count, reinterpret_cast<wchar_t*>(codes.data()), size);
+    return codes;
 }
 
 }  // namespace brhtml

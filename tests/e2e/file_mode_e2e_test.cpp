@@ -144,8 +144,11 @@ std::vector<std::string> Leftovers(const std::string& folder) {
     return names;
 }
 
-std::string Page(const std::string& title, const std::string& body) {
-    return "<html><head><title>" + title + "</title></head><body>\r\n" + body + "</body></html>\r\n";
+// The page as the program writes it: an ANSI source's under code page 932
+// declares Shift_JIS, a Unicode source's UTF-8.
+std::string Page(const std::string& title, const std::string& body, const std::string& label = "Shift_JIS") {
+    return "<html><head><meta charset=\"" + label + "\"><title>" + title + "</title></head><body>\r\n" + body +
+           "</body></html>\r\n";
 }
 
 enum class StepKind { Confirm, Question, SaveAs, Cancel, Overwrite, Info, Report };

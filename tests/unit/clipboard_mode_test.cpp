@@ -3,6 +3,7 @@
 #include "app/clipboard_mode.h"
 #include "app/messages.h"
 #include "core/br_conv.h"
+#include "core/unicode.h"
 #include "fakes/fake_platform.h"
 #include "test_util.h"
 
@@ -27,6 +28,9 @@ PromptEvent Info(const Text& text) { return {PromptKind::Information, text}; }
 PromptEvent Url(const Text& href) { return Q(br_conv::UrlQuestion + href); }
 
 FakeFormat TextFormat(const Text& text) { return {ClipboardTextFormat, "", text}; }
+FakeFormat UnicodeFormat(std::u16string_view text) {
+    return {ClipboardUnicodeTextFormat, "", test::Utf16Bytes(text)};
+}
 FakeFormat HtmlFormat(const Text& data, const Text& name = HtmlFormatName) { return {Html, name, data}; }
 Text Utf8(const char8_t* text) { return reinterpret_cast<const char*>(text); }
 
@@ -36,7 +40,11 @@ struct Scenario {
     std::deque<bool> Answers;
     std::vector<PromptEvent> Prompts;
     std::optional<Text> Written;  // nothing: the clipboard is left as it was
+    // CF_UNICODETEXT: Written is UTF-8 (unpaired surrogates in their own form).
+    unsigned WrittenFormat = ClipboardTextFormat;
 };
+
+constexpr unsigned Unicode = ClipboardUnicodeTextFormat;
 
 const Scenario Scenarios[] = {
     {"no text: nothing asked", {{Bitmap, "", "bits"}}, {}, {}, std::nullopt},
@@ -71,14 +79,37 @@ const Scenario Scenarios[] = {
      {true}, {Q(HtmlOfferQuestion), Info(NoFragmentMessage)}, std::nullopt},
     {"HTML data cannot be had: clipboard kept", {TextFormat("t"), {Html, HtmlFormatName, std::nullopt}}, {true},
      {Q(HtmlOfferQuestion), Info(NoFragmentMessage)}, std::nullopt},
-    {"character outside the BMP is replaced", {TextFormat("t"), HtmlFormat(Utf8(u8"<!--StartFragment-->a😀b<!--EndFragment-->"))},
-     {true}, {Q(HtmlOfferQuestion)}, "a??b"},
+    {"fragment with a character the code page lacks: Unicode",
+     {TextFormat("t"), HtmlFormat(Utf8(u8"h😀<!--StartFragment-->a😀b 日本<!--EndFragment-->"))}, {true},
+     {Q(HtmlOfferQuestion)}, Utf8(u8"a😀b 日本"), Unicode},
+    {"lossy header, fragment the code page holds: ANSI",
+     {TextFormat("t"), HtmlFormat(Utf8(u8"h😀<!--StartFragment-->日本<!--EndFragment-->"))}, {true},
+     {Q(HtmlOfferQuestion)}, "日本"},
     {"name in other letter case is not HTML Format",
      {TextFormat("t"), HtmlFormat("<!--StartFragment-->x<!--EndFragment-->", "html format")}, {false},
      {Q(LineBreakQuestion)}, std::nullopt},
     {"name with a blank added is not HTML Format",
      {TextFormat("t"), HtmlFormat("<!--StartFragment-->x<!--EndFragment-->", "HTML Format ")}, {false},
      {Q(LineBreakQuestion)}, std::nullopt},
+    // Unicode text on the clipboard. A Unicode writer's text comes before
+    // the CF_TEXT the system derives, an ANSI writer's after it.
+    {"Unicode text the code page lacks: converted in Unicode",
+     {UnicodeFormat(u"café <b>😀</b> 한국어\r\nhttp://x.jp/?a&b"), TextFormat("cafe <b>?\?</b> ?\?\?\r\nhttp://x.jp/?a&b")},
+     {true, true, true}, {Q(LineBreakQuestion), Q(ClipboardSpecialCharsQuestion), Url("http://x.jp/?a&b")},
+     Utf8(u8"café &lt;b&gt;😀&lt;/b&gt; 한국어<br>\r\n<a href=\"http://x.jp/?a&b\">http://x.jp/?a&amp;b</a>"), Unicode},
+    {"a URL after あ: no lead bytes in a Unicode text", {UnicodeFormat(u"😀あhttp://x.jp/"), TextFormat("?\x82\xA0http://x.jp/")},
+     {true, true}, {Q(LineBreakQuestion), Url("http://x.jp/")},
+     Utf8(u8"😀あ<a href=\"http://x.jp/\">http://x.jp/</a>"), Unicode},
+    {"unpaired surrogates survive", {UnicodeFormat(u"\xDC00" u"a\xD800\r\nb"), TextFormat("?a?\r\nb")}, {true},
+     {Q(LineBreakQuestion)}, "\xED\xB0\x80" "a\xED\xA0\x80<br>\r\nb", Unicode},
+    {"Unicode text declined: nothing written", {UnicodeFormat(u"😀\n"), TextFormat("?\n")}, {false},
+     {Q(LineBreakQuestion)}, std::nullopt},
+    {"Unicode text the code page holds: ANSI as before", {UnicodeFormat(u"日本\n"), TextFormat("日本\n")}, {true},
+     {Q(LineBreakQuestion)}, "日本<br>\r\n"},
+    {"an ANSI writer's text is the truth", {TextFormat("cafe\n"), UnicodeFormat(u"caf\u00E9\n")}, {true},
+     {Q(LineBreakQuestion)}, "cafe<br>\r\n"},
+    {"Unicode data that cannot be had: ANSI", {{Unicode, "", std::nullopt}, TextFormat("cafe")}, {true},
+     {Q(LineBreakQuestion)}, "cafe"},
     {"first HTML Format wins",
      {TextFormat("t"), HtmlFormat("<!--StartFragment-->1<!--EndFragment-->"),
       {Private, HtmlFormatName, "<!--StartFragment-->2<!--EndFragment-->"}},
@@ -102,7 +133,9 @@ TEST(ClipboardMode, Scenarios) {
         if (s.Written) {
             ASSERT_EQ(clipboard.Writes.size(), 1u);
             EXPECT_EQ(Hex(clipboard.Writes[0]), Hex(*s.Written));
-            EXPECT_EQ(clipboard.Content, (std::vector<FakeFormat>{TextFormat(*s.Written)}));
+            const Text data = s.WrittenFormat == Unicode ? test::Utf16Bytes(Wtf8ToUtf16(*s.Written)) : *s.Written;
+            const FakeFormat written{static_cast<std::uint16_t>(s.WrittenFormat), "", data};
+            EXPECT_EQ(clipboard.Content, std::vector<FakeFormat>{written});
             EXPECT_EQ(clipboard.Emptyings, 1);
         } else {
             EXPECT_TRUE(clipboard.Writes.empty());

@@ -21,11 +21,27 @@ PromptEvent Q(const Text& text) { return {PromptKind::Question, text}; }
 PromptEvent Info(const Text& text) { return {PromptKind::Information, text}; }
 PromptEvent Url(const Text& href) { return Q(br_conv::UrlQuestion + href); }
 
-Text Page(const Text& title, const Text& body) {
-    return "<html><head><title>" + title + "</title></head><body>\r\n" + body + "</body></html>\r\n";
+// The page of an ANSI source under code page 932, or of the given label
+// (nullptr: no declaration).
+Text Page(const Text& title, const Text& body, const char* label = "Shift_JIS") {
+    const Text meta = label ? "<meta charset=\"" + Text(label) + "\">" : "";
+    return "<html><head>" + meta + "<title>" + title + "</title></head><body>\r\n" + body + "</body></html>\r\n";
+}
+
+Text Utf8(const char8_t* text) { return reinterpret_cast<const char*>(text); }
+Text Utf8Page(const char8_t* title, const char8_t* body) { return Page(Utf8(title), Utf8(body), "UTF-8"); }
+Text Utf16Le(std::u16string_view units) { return "\xFF\xFE" + test::Utf16Bytes(units); }
+Text Utf16Be(std::u16string_view units) {
+    Text bytes = "\xFE\xFF";
+    for (char16_t u : units) {
+        bytes += static_cast<char>(u >> 8);
+        bytes += static_cast<char>(u & 0xFF);
+    }
+    return bytes;
 }
 
 #define SO "\x83\x5C"  // ソ, whose second byte is a backslash
+#define MEMO "\x83\x81\x83\x82"  // メモ
 
 struct Scenario {
     const char* Shows;
@@ -62,6 +78,26 @@ const Scenario Scenarios[] = {
      std::nullopt, std::nullopt},
     {"the source itself as output", "C:\\p.html", "x", {true, false}, {Q(TitleQuestion)}, "C:\\p.html",
      Page("p.html", "x")},
+    // Unicode sources: the page is UTF-8, its title too, the BOM is gone, and
+    // the searches run without lead bytes. Under code page 932 the 0x82 of
+    // あ (E3 81 82) would hide the URL after it.
+    {"UTF-8 with BOM", "C:\\" MEMO ".txt", "\xEF\xBB\xBF" + Utf8(u8"日本語 あhttp://x.jp/\r\n"), {true, true, false},
+     {Url("http://x.jp/"), Q(TitleQuestion)}, "C:\\o.html",
+     Utf8Page(u8"メモ.txt", u8"日本語 あ<a href=\"http://x.jp/\">http://x.jp/</a><br>\r\n")},
+    {"UTF-8 without BOM, full-path title", "C:\\" MEMO ".txt", Utf8(u8"café <b>"), {true, true, true},
+     {Q(FileSpecialCharsQuestion), Q(TitleQuestion)}, "C:\\o.html",
+     Utf8Page(u8"C:\\メモ.txt", u8"café &lt;b&gt;")},
+    {"UTF-16 LE", "C:\\w.txt", Utf16Le(u"한국 😀 <\r\nz"), {true, false, false},
+     {Q(FileSpecialCharsQuestion), Q(TitleQuestion)}, "C:\\o.html", Utf8Page(u8"w.txt", u8"한국 😀 <<br>\r\nz")},
+    {"UTF-16 BE", "C:\\w.txt", Utf16Be(u"é http://x.jp/"), {true, true, false},
+     {Url("http://x.jp/"), Q(TitleQuestion)}, "C:\\o.html",
+     Utf8Page(u8"w.txt", u8"é <a href=\"http://x.jp/\">http://x.jp/</a>")},
+    {"UTF-16 with a broken last character", "C:\\w.txt", Text("\xFF\xFE" "a\0\x3D\xD8" "b", 7), {true, false},
+     {Q(TitleQuestion)}, "C:\\o.html", Page("w.txt", "a\xEF\xBF\xBD\xEF\xBF\xBD", "UTF-8")},
+    {"empty UTF-16 file", "C:\\w.txt", "\xFF\xFE", {true, false}, {Q(TitleQuestion)}, "C:\\o.html",
+     Utf8Page(u8"w.txt", u8"")},
+    {"Shift-JIS stays as it is", "C:\\" MEMO ".txt", "\x83\x41\x83\x43 http://x.jp/", {true, false, false},
+     {Url("http://x.jp/"), Q(TitleQuestion)}, "C:\\o.html", Page(MEMO ".txt", "\x83\x41\x83\x43 http://x.jp/")},
 };
 
 TEST(FileMode, Scenarios) {
@@ -205,8 +241,26 @@ TEST(FileMode, LongProposedNameIsCutOnACharacter) {
 TEST(PagePieces, FrameAroundTitleAndText) {
     const Text title = "t", body = "b";  // the pieces point into these
     Text page;
-    for (std::string_view piece : PagePieces(title, body)) page += piece;
+    for (std::string_view piece : PagePieces(title, body, "Shift_JIS")) page += piece;
+    EXPECT_EQ(page, "<html><head><meta charset=\"Shift_JIS\"><title>t</title></head><body>\r\nb</body></html>\r\n");
+    page.clear();
+    for (std::string_view piece : PagePieces(title, body, nullptr)) page += piece;
     EXPECT_EQ(page, "<html><head><title>t</title></head><body>\r\nb</body></html>\r\n");
+}
+
+// An ANSI source's page declares the ANSI code page, where it has a label.
+TEST(FileMode, PageDeclaresTheAnsiCodePage) {
+    const std::pair<unsigned, const char*> cases[] = {{932, "Shift_JIS"}, {1252, "windows-1252"}, {437, nullptr}};
+    for (const auto& [codePage, label] : cases) {
+        SCOPED_TRACE(codePage);
+        FakeWorld world({true, false});
+        world.Ansi.Id = codePage;
+        world.FileSystem.Disk["C:\\a.txt"] = {"x", std::nullopt};
+        world.Dialog.Answer = "C:\\a.html";
+        Platform platform = world.View();
+        RunFileMode("C:\\a.txt", platform, Cp932);
+        EXPECT_EQ(world.FileSystem.Disk["C:\\a.html"].Content, Page("a.txt", "x", label));
+    }
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 
 #include "app/platform.h"
 #include "core/errors.h"
+#include "core/unicode.h"
 #include "test_util.h"
 
 namespace brhtml::test {
@@ -66,6 +67,23 @@ struct FakeFormat {
     std::optional<Text> Data;   // nothing: the data cannot be had
     bool operator==(const FakeFormat&) const = default;
 };
+
+// UTF-16 as the bytes of clipboard data (little-endian), and back up to the
+// first NUL.
+inline Text Utf16Bytes(std::u16string_view units) {
+    return Text(reinterpret_cast<const char*>(units.data()), units.size() * 2);
+}
+
+inline std::u16string Utf16Units(const Text& bytes) {
+    std::u16string units;
+    for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
+        const auto unit = static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) |
+                                                static_cast<unsigned char>(bytes[i + 1]) << 8);
+        if (unit == 0) break;
+        units += unit;
+    }
+    return units;
+}
 
 // The clipboard as a list of formats. Every access outside an opening fails
 // the test; openings are counted as the real object counts them.
@@ -120,21 +138,24 @@ public:
         return std::nullopt;
     }
 
-    void SetText(const Text& text) override {
-        RequireOpen("SetText");
-        if (!emptied_) {
-            Content.clear();
-            emptied_ = true;
-            ++Emptyings;
-        }
-        Content.push_back({ClipboardTextFormat, "", text});
-        Writes.push_back(text);
+    std::optional<Text> UnicodeText() override {
+        RequireOpen("UnicodeText");
+        const std::optional<Text> data = Data(ClipboardUnicodeTextFormat);
+        if (!data) return std::nullopt;
+        return Utf16ToWtf8(Utf16Units(*data));
+    }
+
+    void SetText(const Text& text) override { Set(ClipboardTextFormat, text, text); }
+
+    void SetUnicodeText(const Text& text) override {
+        Set(ClipboardUnicodeTextFormat, Utf16Bytes(Wtf8ToUtf16(text)), text);
     }
 
     bool IsOpen() const { return openCount_ > 0; }
 
     std::vector<FakeFormat> Content;
     std::vector<Text> Writes;
+    std::vector<unsigned> WriteFormats;
     int SystemOpenings = 0;
     int Emptyings = 0;
     bool HeldByAnotherProgram = false;
@@ -144,28 +165,76 @@ private:
         if (openCount_ == 0) ADD_FAILURE() << what << " on a closed clipboard";
     }
 
+    // Writes records the text as the program handed it over.
+    void Set(unsigned format, const Text& data, const Text& text) {
+        RequireOpen("Set");
+        if (!emptied_) {
+            Content.clear();
+            emptied_ = true;
+            ++Emptyings;
+        }
+        Content.push_back({static_cast<std::uint16_t>(format), "", data});
+        Writes.push_back(text);
+        WriteFormats.push_back(format);
+    }
+
     int openCount_ = 0;
     bool emptied_ = false;
 };
 
-// ASCII as itself, a few Japanese characters as their code page 932 bytes,
-// everything else as "?".
+// Code page 932 as far as the tests need it: ASCII as itself, a few
+// Japanese characters as their double-byte codes, everything else as "?".
 class FakeCodePage final : public CodePage {
 public:
+    unsigned Identifier() override { return Id; }
+
     Text FromUtf16(const std::u16string& codes) override {
-        static const std::map<char16_t, Text> Known = {
-            {u'日', "日"}, {u'本', "本"}, {u'語', "語"}, {u'ソ', "ソ"}, {u'表', "表"}};
         Text out;
         for (char16_t c : codes) {
             if (c < 0x80) {
                 out += static_cast<char>(c);
-            } else if (auto it = Known.find(c); it != Known.end()) {
+            } else if (auto it = Known().find(c); it != Known().end()) {
                 out += it->second;
             } else {
                 out += '?';
             }
         }
         return out;
+    }
+
+    std::optional<Text> FromUtf16Exactly(const std::u16string& codes) override {
+        for (char16_t c : codes)
+            if (c >= 0x80 && Known().count(c) == 0) return std::nullopt;
+        return FromUtf16(codes);
+    }
+
+    std::u16string ToUtf16(const Text& text) override {
+        std::u16string out;
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            if (static_cast<unsigned char>(text[i]) < 0x80) {
+                out += static_cast<char16_t>(text[i]);
+                continue;
+            }
+            char16_t c = u'?';
+            for (const auto& [unit, bytes] : Known()) {
+                if (text.compare(i, 2, bytes) == 0) {
+                    c = unit;
+                    ++i;
+                    break;
+                }
+            }
+            out += c;
+        }
+        return out;
+    }
+
+    unsigned Id = 932;
+
+private:
+    static const std::map<char16_t, Text>& Known() {
+        static const std::map<char16_t, Text> known = {
+            {u'日', "日"}, {u'本', "本"}, {u'語', "語"}, {u'ソ', "ソ"}, {u'表', "表"}, {u'メ', "メ"}, {u'モ', "モ"}};
+        return known;
     }
 };
 
