@@ -6,6 +6,7 @@
 
 #include <windows.h>
 
+#include <cstdio>
 #include <cstring>
 
 #include "app/messages.h"
@@ -200,6 +201,95 @@ INSTANTIATE_TEST_SUITE_P(Scenarios, ClipboardScenario, testing::ValuesIn(Scenari
                              return "s" + std::to_string(param.index);
                          });
 
+// UTF-16 as clipboard bytes, and CF_UNICODETEXT data back up to its first NUL.
+std::string Utf16Bytes(std::u16string_view units) {
+    return std::string(reinterpret_cast<const char*>(units.data()), units.size() * 2);
+}
+
+std::u16string UnicodeTextOf(const std::optional<std::string>& data) {
+    std::u16string units;
+    if (!data) return units;
+    for (std::size_t i = 0; i + 1 < data->size(); i += 2) {
+        const auto unit = static_cast<char16_t>(static_cast<unsigned char>((*data)[i]) |
+                                                static_cast<unsigned char>((*data)[i + 1]) << 8);
+        if (unit == 0) break;
+        units += unit;
+    }
+    return units;
+}
+
+// The code units in hex, for failure messages.
+std::string Units(std::u16string_view units) {
+    std::string out;
+    for (char16_t u : units) {
+        char buf[8];
+        std::snprintf(buf, sizeof buf, "%04X ", static_cast<unsigned>(u));
+        out += buf;
+    }
+    return out;
+}
+
+struct UnicodeScenario {
+    const char* Shows;
+    std::vector<ClipFormat> Clipboard;  // as a Unicode program writes it
+    std::vector<ExpectedBox> Boxes;
+    std::optional<std::u16string> Unicode;  // written as CF_UNICODETEXT
+    std::optional<std::string> Ansi;        // written as CF_TEXT, byte for byte
+};
+
+ClipFormat UnicodeText(std::u16string_view text) { return {CF_UNICODETEXT, Utf16Bytes(text)}; }
+
+// Text that a Unicode program put on the clipboard: what code page 932
+// lacks or only approximates comes back whole, as Unicode; what it holds
+// takes the ANSI route as before.
+TEST(ClipboardMode, UnicodeText) {
+    const std::vector<UnicodeScenario> scenarios = {
+        {"emoji, hangul and accented letters", {UnicodeText(u"café <b>😀</b> 한국어\r\nhttp://x.jp/")},
+         {Ask(LineBreakQuestion, IDYES), Ask(ClipboardSpecialCharsQuestion, IDYES), UrlAsk("http://x.jp/", IDYES)},
+         u"café &lt;b&gt;😀&lt;/b&gt; 한국어<br>\r\n<a href=\"http://x.jp/\">http://x.jp/</a>", std::nullopt},
+        {"letters the code page only approximates", {UnicodeText(u"naïve résumé: „Straße“ – ok")},
+         {Ask(LineBreakQuestion, IDYES)}, u"naïve résumé: „Straße“ – ok", std::nullopt},
+        {"an unpaired surrogate survives", {UnicodeText(u"a\xD800" u"b\n")}, {Ask(LineBreakQuestion, IDYES)},
+         u"a\xD800" u"b<br>\r\n", std::nullopt},
+        {"Japanese text the code page holds: CF_TEXT as before", {UnicodeText(u"日本語 ソフト\r\n")},
+         {Ask(LineBreakQuestion, IDYES)}, std::nullopt, "日本語 ソフト<br>\r\n"},
+        {"declined: nothing changes", {UnicodeText(u"😀 한\r\n")}, {Ask(LineBreakQuestion, IDNO)}, std::nullopt,
+         std::nullopt},
+        {"a fragment with emoji and hangul",
+         {UnicodeText(u"Grüße 😀 日本 한"),
+          {HtmlFormat(), HtmlData(Utf8(u8"<!--StartFragment--><p>Grüße 😀 日本 한</p><!--EndFragment-->"))}},
+         {Ask(HtmlOfferQuestion, IDYES)}, u"<p>Grüße 😀 日本 한</p>", std::nullopt},
+    };
+    for (const UnicodeScenario& s : scenarios) {
+        SCOPED_TRACE(s.Shows);
+        PutClipboard(s.Clipboard);
+        ASSERT_TRUE(ClipboardData(CF_UNICODETEXT).has_value()) << "the clipboard could not be prepared";
+        const DWORD sequenceBefore = GetClipboardSequenceNumber();
+        std::size_t index = 0;
+        const RunResult run = RunBrhtml("", [&](const Box&, HWND) {
+            return index < s.Boxes.size() ? s.Boxes[index++].Answer : IDCANCEL;
+        });
+        ASSERT_FALSE(run.TimedOut);
+        EXPECT_EQ(run.ExitCode, 0u);
+        ASSERT_EQ(run.Boxes.size(), s.Boxes.size());
+        for (std::size_t i = 0; i < s.Boxes.size(); ++i) CheckBox(s.Boxes[i], run.Boxes[i]);
+
+        if (s.Unicode) {
+            EXPECT_EQ(Units(UnicodeTextOf(ClipboardData(CF_UNICODETEXT))), Units(*s.Unicode));
+            const std::vector<UINT> formats = ClipboardFormats();
+            ASSERT_FALSE(formats.empty());
+            EXPECT_EQ(formats.front(), static_cast<UINT>(CF_UNICODETEXT)) << "the text itself comes first";
+        } else if (s.Ansi) {
+            EXPECT_EQ(Hex(TextOf(ClipboardData(CF_TEXT))), Hex(*s.Ansi));
+            const std::vector<UINT> formats = ClipboardFormats();
+            ASSERT_FALSE(formats.empty());
+            EXPECT_EQ(formats.front(), static_cast<UINT>(CF_TEXT)) << "the text itself comes first";
+        } else {
+            EXPECT_EQ(GetClipboardSequenceNumber(), sequenceBefore) << "the clipboard was written";
+        }
+    }
+}
+
 TEST(ClipboardMode, UnicodeTextOfTheResultIsRight) {
     PutClipboard({{CF_TEXT, "日本語"}});
     std::vector<std::string> problems;
@@ -211,22 +301,6 @@ TEST(ClipboardMode, UnicodeTextOfTheResultIsRight) {
     const std::u16string want = u"日本語";
     ASSERT_GE(unicode->size(), want.size() * 2);
     EXPECT_EQ(std::memcmp(unicode->data(), want.data(), want.size() * 2), 0);
-}
-
-TEST(ClipboardMode, CharacterOutsideTheBmpIsReplaced) {
-    PutClipboard({{CF_TEXT, "plain"},
-                  {HtmlFormat(), HtmlData(Utf8(u8"<!--StartFragment-->a😀b<!--EndFragment-->"))}});
-    std::vector<std::string> problems;
-    const RunResult run = RunBrhtml("", Script({IDYES}, problems));
-    EXPECT_EQ(run.ExitCode, 0u);
-    EXPECT_TRUE(problems.empty());
-    const std::string text = TextOf(ClipboardData(CF_TEXT));
-    // The system's replacement for a character code page 932 lacks; how many
-    // it writes for a surrogate pair is the system's business.
-    ASSERT_GE(text.size(), 3u) << Hex(text);
-    EXPECT_EQ(text.front(), 'a');
-    EXPECT_EQ(text.back(), 'b');
-    EXPECT_EQ(text.substr(1, text.size() - 2).find_first_not_of('?'), std::string::npos) << Hex(text);
 }
 
 TEST(ErrorReport, ProcessorFaultIsReported) {

@@ -172,6 +172,31 @@ Step Report(std::string kind, std::string message) { return {StepKind::Report, s
 
 #define SO "ソ"
 #define BUNSHO "文書"
+#define MEMO "メモ"
+
+std::string U8(const char8_t* text) { return reinterpret_cast<const char*>(text); }
+
+// A text in the ANSI code page as UTF-8, as a Unicode page's title holds it.
+std::string AnsiToUtf8(const std::string& text) {
+    std::wstring wide(text.size(), L'\0');
+    wide.resize(static_cast<std::size_t>(
+        MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), wide.data(), static_cast<int>(wide.size()))));
+    std::string utf8(wide.size() * 3, '\0');
+    utf8.resize(static_cast<std::size_t>(WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()),
+                                                             utf8.data(), static_cast<int>(utf8.size()), nullptr, nullptr)));
+    return utf8;
+}
+
+// The bytes of a UTF-16 file as Notepad saves it, with its byte-order mark.
+std::string Utf16File(std::u16string_view units, bool bigEndian) {
+    std::string bytes = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+    for (char16_t u : units) {
+        const char high = static_cast<char>(u >> 8), low = static_cast<char>(u & 0xFF);
+        bytes += bigEndian ? high : low;
+        bytes += bigEndian ? low : high;
+    }
+    return bytes;
+}
 
 struct FileScenario {
     const char* Shows;
@@ -246,6 +271,28 @@ std::vector<FileScenario> Scenarios() {
          {Confirm("%D%p.html", "%D%p.html"), Ask(FileSpecialCharsQuestion, IDNO), noTitle, Save(),
           Overwrite(IDYES)},
          0, {{"p.html", Page("p.html", "<p>")}}},
+        // Unicode sources give UTF-8 pages without the BOM, title included;
+        // their URLs are found without lead bytes (the 0x82 of あ would hide
+        // the one after it under code page 932).
+        {"UTF-8 with BOM and a Japanese name, title No", {{MEMO ".txt", "\xEF\xBB\xBF" + U8(u8"日本語 あhttp://x.jp/\r\n")}},
+         " \"%D%" MEMO ".txt\"",
+         {Confirm("%D%" MEMO ".txt", "%D%" MEMO ".html"), Ask(br_conv::UrlQuestion + std::string("http://x.jp/"), IDYES),
+          noTitle, Save()},
+         0,
+         {{MEMO ".html",
+           Page(U8(u8"メモ.txt"), U8(u8"日本語 あ<a href=\"http://x.jp/\">http://x.jp/</a><br>\r\n"), "UTF-8")}}},
+        {"UTF-8 without BOM and a Japanese name, title Yes", {{MEMO "2.txt", U8(u8"café 😀 한국어")}},
+         " \"%D%" MEMO "2.txt\"", {Confirm("%D%" MEMO "2.txt", "%D%" MEMO "2.html"), Ask(TitleQuestion, IDYES), Save()},
+         0, {{MEMO "2.html", Page(AnsiToUtf8(Expand("%D%" MEMO "2.txt")), U8(u8"café 😀 한국어"), "UTF-8")}}},
+        {"UTF-16 LE", {{"le.txt", Utf16File(u"한국어 <b>\r\n😀", false)}}, " \"%D%le.txt\"",
+         {Confirm("%D%le.txt", "%D%le.html"), Ask(FileSpecialCharsQuestion, IDYES), noTitle, Save()}, 0,
+         {{"le.html", Page("le.txt", U8(u8"한국어 &lt;b&gt;<br>\r\n😀"), "UTF-8")}}},
+        {"UTF-16 BE", {{"be.txt", Utf16File(u"ｱｲｳ http://x.jp/ é", true)}}, " \"%D%be.txt\"",
+         {Confirm("%D%be.txt", "%D%be.html"), Ask(br_conv::UrlQuestion + std::string("http://x.jp/"), IDNO), noTitle,
+          Save()},
+         0, {{"be.html", Page("be.txt", U8(u8"ｱｲｳ http://x.jp/ é"), "UTF-8")}}},
+        {"a Shift-JIS file: the Shift_JIS page, bytes as they are", {{"kana.txt", "ｱｲｳ 日本"}}, " \"%D%kana.txt\"",
+         {Confirm("%D%kana.txt", "%D%kana.html"), noTitle, Save()}, 0, {{"kana.html", Page("kana.txt", "ｱｲｳ 日本")}}},
     };
 }
 
@@ -370,6 +417,49 @@ TEST_F(FileModeScenario, TwoHundredMiBFile) {
     ASSERT_TRUE(page.has_value());
     EXPECT_EQ(page->size(), Page("big.txt", body).size());
     EXPECT_TRUE(*page == Page("big.txt", body)) << "the page differs";
+}
+
+// Pages for the browser check that runs after this suite
+// (tests/browser_check.sh): beside each page, "<name>.expected" holds in
+// UTF-8 the title and the body text that a browser must show. Short and
+// mostly-ASCII Shift-JIS pages are the ones a browser's detector guesses
+// wrong without a declaration.
+TEST(BrowserPages, Written) {
+    struct BrowserPage {
+        std::string Name;
+        std::string Source;   // the file's name in the work folder
+        std::string Content;
+        std::string Title;    // UTF-8
+        std::string Body;     // UTF-8
+    };
+    const std::vector<BrowserPage> pages = {
+        {"kana", "kana.txt", "ｱｲｳ", "kana.txt", U8(u8"ｱｲｳ")},
+        {"mostly-ascii", "abc.txt", "abc 漢 def", "abc.txt", U8(u8"abc 漢 def")},
+        {"memo-utf8", MEMO ".txt", U8(u8"日本語のメモ 😀 한국어"), U8(u8"メモ.txt"), U8(u8"日本語のメモ 😀 한국어")},
+        {"utf16", "utf16.txt", Utf16File(u"Grüße „ok“ 😀", false), "utf16.txt", U8(u8"Grüße „ok“ 😀")},
+    };
+    const std::string folder = BROWSER_PAGES_FOLDER "\\";
+    CreateDirectoryA(BROWSER_PAGES_FOLDER, nullptr);
+    EmptyFolder(folder);
+    CreateDirectoryA(WorkFolder().c_str(), nullptr);
+    EmptyFolder(WorkFolder());
+    for (const BrowserPage& page : pages) {
+        SCOPED_TRACE(page.Name);
+        WriteBytes(WorkFolder() + page.Source, page.Content);
+        const std::string output = folder + page.Name + ".html";
+        const RunResult run = RunBrhtml(" \"" + WorkFolder() + page.Source + "\"", [&](const Box& box, HWND window) {
+            if (box.IsSaveDialog) {
+                SaveAs(window, output);
+                return 0;
+            }
+            return box.Text == TitleQuestion ? IDNO : IDYES;
+        });
+        ASSERT_FALSE(run.TimedOut);
+        EXPECT_EQ(run.ExitCode, 0u);
+        ASSERT_TRUE(ReadBytes(output).has_value()) << "no page written";
+        WriteBytes(folder + page.Name + ".expected", page.Title + "\n" + page.Body + "\n");
+    }
+    EmptyFolder(WorkFolder());
 }
 
 INSTANTIATE_TEST_SUITE_P(Scenarios, FileModeScenario, testing::ValuesIn(Scenarios()),

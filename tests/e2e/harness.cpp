@@ -237,8 +237,9 @@ void PutClipboard(const std::vector<ClipFormat>& formats) {
             continue;
         }
         // With a closing NUL, as programs write texts: Wine takes the last
-        // byte of CF_TEXT data for its terminator.
-        HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, f.Data->size() + 1);
+        // byte of CF_TEXT data for its terminator. A UTF-16 NUL has two bytes.
+        const std::size_t nul = f.Format == CF_UNICODETEXT ? 2 : 1;
+        HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, f.Data->size() + nul);
         void* p = GlobalLock(memory);
         std::memcpy(p, f.Data->data(), f.Data->size());
         GlobalUnlock(memory);

@@ -3,13 +3,15 @@
 BRHTML_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 
 # Packages every build needs: both compilers, CMake and Ninja, GoogleTest,
-# Google Benchmark, clang with libFuzzer for the fuzz targets; and to run the
-# exe: Wine, a virtual X server, the Japanese locale and a Japanese font.
+# Google Benchmark, clang with libFuzzer for the fuzz targets; to run the
+# exe: Wine, a virtual X server, the Japanese locale and a Japanese font; and
+# Chromium, which opens the pages the exe writes.
 BRHTML_BUILD_PACKAGES=(
     cmake ninja-build g++ libgtest-dev libbenchmark-dev
     g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev
     wine wine64 xvfb xauth locales fonts-ipafont-gothic
     clang libclang-rt-14-dev
+    chromium
 )
 
 # Installs whichever of the named Debian packages are missing; silent when
