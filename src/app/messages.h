@@ -38,5 +38,7 @@ inline constexpr char AccessViolationMessage[] = "アクセス違反です";
 inline constexpr char StackOverflowMessage[] = "スタックオーバーフローです";
 inline constexpr char DivideByZeroMessage[] = "0 で除算しました";
 inline constexpr char ProcessorFaultMessage[] = "プロセッサ例外が発生しました";
+// Shown when the report itself cannot be built.
+inline constexpr char FixedErrorReport[] = "エラーが発生しましたが、その内容を表示できません。\r\nメモリが足りない可能性があります。";
 
 }  // namespace brhtml

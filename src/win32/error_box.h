@@ -11,6 +11,14 @@ namespace brhtml {
 // error icon, task-modal, no owner.
 void ShowErrorReport(const ErrorDescription& error);
 
+// Shows the report of the error being handled (inside a catch block); when
+// building the report fails in turn, a fixed report that needs no memory.
+void ReportCurrentException() noexcept;
+
+// Makes processor faults end in the report: installs the filter below and
+// keeps stack in reserve for it, so that a stack overflow can be reported.
+void InstallFaultReport();
+
 // The unhandled-exception filter for processor faults (access violations and
 // the like): closes the clipboard if the run held it, reports, exits with 1.
 LONG WINAPI ReportProcessorFault(EXCEPTION_POINTERS* pointers);

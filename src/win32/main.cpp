@@ -19,7 +19,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
 
     // 1. The top-level error handlers: processor faults, failed allocations,
     //    and the catch below for everything raised.
-    SetUnhandledExceptionFilter(ReportProcessorFault);
+    InstallFaultReport();
     InstallOutOfMemoryHandler();
 
     // The application object outlives the report, which is shown first.
@@ -39,7 +39,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     } catch (...) {
         // With a debugger attached the error goes on to it.
         if (IsDebuggerPresent()) throw;
-        ShowErrorReport(DescribeCurrentException());
+        ReportCurrentException();
         application.reset();
         ExitProcess(1);
     }

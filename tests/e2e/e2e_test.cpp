@@ -320,6 +320,33 @@ TEST(ErrorReport, ProcessorFaultIsReported) {
     EXPECT_EQ(clipboardFree, (std::vector<bool>{true}));
 }
 
+// A stack overflow leaves the faulting thread almost no stack: the report
+// still comes, from the stack kept in reserve for it.
+TEST(ErrorReport, StackOverflowIsReported) {
+    std::vector<bool> clipboardFree;
+    const RunResult run = RunExe(FAULT_PROBE_EXE, " stack", [&](const Box&, HWND) {
+        clipboardFree.push_back(ClipboardIsFree());
+        return IDOK;
+    });
+    ASSERT_FALSE(run.TimedOut);
+    EXPECT_EQ(run.ExitCode, 1u);
+    ASSERT_EQ(run.Boxes.size(), 1u);
+    EXPECT_EQ(Hex(run.Boxes[0].Caption), Hex(ErrorReportCaption));
+    ExpectReportText("EStackOverflow", StackOverflowMessage, run.Boxes[0].Text, "fault_probe.exe");
+    EXPECT_EQ(clipboardFree, (std::vector<bool>{true}));
+}
+
+// An error while the report is built (every allocation failing) ends in the
+// fixed report, not in a second, foreign error.
+TEST(ErrorReport, FailureWhileReportingGivesTheFixedReport) {
+    const RunResult run = RunExe(FAULT_PROBE_EXE, " report", [](const Box&, HWND) { return IDOK; });
+    ASSERT_FALSE(run.TimedOut);
+    EXPECT_EQ(run.ExitCode, 1u);
+    ASSERT_EQ(run.Boxes.size(), 1u);
+    EXPECT_EQ(Hex(run.Boxes[0].Caption), Hex(ErrorReportCaption));
+    EXPECT_EQ(Hex(run.Boxes[0].Text), Hex(FixedErrorReport));
+}
+
 // A text far larger than any pasted by hand, with no line break: converted
 // whole, nothing lost or cut.
 TEST(ClipboardLimits, TwoHundredMiBWithoutALineBreak) {

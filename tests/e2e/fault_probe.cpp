@@ -1,14 +1,58 @@
-// Faults on purpose while it holds the clipboard, with brhtml's own fault
-// filter installed, so that the report of a processor fault can be checked
-// without a fault in brhtml itself.
+// Fails on purpose with brhtml's own error reporting installed, so that the
+// reports can be checked without a fault in brhtml itself. The argument
+// chooses the failure, each while the probe holds the clipboard: none, an
+// access violation; "stack", a stack overflow; "report", an error raised
+// while every allocation fails, so that the report itself cannot be built.
 
 #include <windows.h>
 
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "core/errors.h"
 #include "error_box.h"
 
-int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
-    SetUnhandledExceptionFilter(brhtml::ReportProcessorFault);
+namespace {
+
+bool failAllocations = false;
+
+// Recurses until the stack runs out. The volatile buffer keeps each frame,
+// and the call through a volatile pointer keeps the compiler from turning
+// the recursion into a loop or from seeing that it never ends.
+int Overflow(int depth);
+int (*volatile recurse)(int) = Overflow;
+
+int Overflow(int depth) {
+    volatile char frame[512];
+    frame[0] = static_cast<char>(depth);
+    return recurse(depth + 1) + frame[0];
+}
+
+}  // namespace
+
+void* operator new(std::size_t size) {
+    if (failAllocations) throw std::bad_alloc();
+    if (void* p = std::malloc(size ? size : 1)) return p;
+    throw std::bad_alloc();
+}
+
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+
+int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR commandLine, int) {
+    brhtml::InstallFaultReport();
     OpenClipboard(nullptr);
+    if (std::strstr(commandLine, "stack") != nullptr) return Overflow(0);
+    if (std::strstr(commandLine, "report") != nullptr) {
+        try {
+            failAllocations = true;
+            brhtml::RaiseRangeError();
+        } catch (...) {
+            brhtml::ReportCurrentException();
+            ExitProcess(1);
+        }
+    }
     volatile int* volatile nowhere = nullptr;
     *nowhere = 1;
     return 0;
