@@ -28,6 +28,9 @@ inline constexpr char SaveDialogTitle[] = "名前を付けて保存";
 inline constexpr char SaveDialogFilter[] = "HTML File(*.html;*.htm;*.shtml)|*.html;*.htm;*.shtml";
 inline constexpr char SaveDialogFailedMessage[] = "保存ダイアログを表示できません（エラー ";
 
+// Code pages.
+inline constexpr char ConversionFailedMessage[] = "文字コードを変換できません（エラー ";
+
 // Start-up.
 inline constexpr char WindowCreateFailedMessage[] = "ウィンドウを作成できません";
 

@@ -57,6 +57,16 @@ Text DialogFolderOf(const Text& path, const LeadByteSet& leadBytes) {
     return folder;
 }
 
+Text TemporaryPathBeside(const Text& path, std::uint32_t number, const LeadByteSet& leadBytes) {
+    const std::size_t nameLength = NamePart(path, leadBytes).size();
+    const std::size_t length = nameLength < 1 ? 1 : nameLength > 9 ? 9 : nameLength;
+    Text name = length == 1 ? "" : "~";
+    static constexpr char Digits[] = "0123456789ABCDEF";
+    for (std::size_t shift = 4 * (length - name.size()); shift > 0; shift -= 4)
+        name += Digits[(number >> (shift - 4)) & 0xF];
+    return path.substr(0, path.size() - nameLength) + name;
+}
+
 Text CutAtCharacter(const Text& path, std::size_t maxBytes, const LeadByteSet& leadBytes) {
     std::size_t cut = 0;
     for (std::size_t i = 0, length; i < path.size(); i += length) {

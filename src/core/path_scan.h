@@ -3,6 +3,8 @@
 // character, so the second byte of a double-byte character (0x5C in ソ and
 // 表) is never taken for a backslash, a colon or a period.
 
+#include <cstdint>
+
 #include "core/lead_bytes.h"
 #include "core/text.h"
 
@@ -22,6 +24,13 @@ Text HtmlPathFor(const Text& path, const LeadByteSet& leadBytes);
 // first byte or follows a colon or another backslash; empty when the path
 // holds neither.
 Text DialogFolderOf(const Text& path, const LeadByteSet& leadBytes);
+
+// A path for a temporary file beside path: path's folder followed by a name
+// made from number, as long as path's own name but at most 9 bytes ("~" and
+// hex digits; a single hex digit for a one-byte name), so that in every
+// folder where path can be created this can be too. Other numbers give other
+// names.
+Text TemporaryPathBeside(const Text& path, std::uint32_t number, const LeadByteSet& leadBytes);
 
 // The path cut to at most maxBytes bytes, never in the middle of a
 // double-byte character.

@@ -32,7 +32,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
         Win32Prompts prompts;
         Win32CodePage ansi;
         Win32Clipboard clipboard(application->Handle());
-        Win32Files files;
+        Win32Files files(leadBytes);
         Win32SaveDialog saveDialog(application->Handle());
         Platform platform{prompts, clipboard, ansi, files, saveDialog};
         RunProgram(GetCommandLineA(), platform, leadBytes);

@@ -71,6 +71,9 @@ HGLOBAL NewClipboardMemory(const void* bytes, std::size_t size, bool addNul) {
     });
 }
 
+constexpr int OpenAttempts = 20;
+constexpr DWORD OpenRetryMilliseconds = 50;
+
 // A locale whose ANSI code page is the one the program's texts are in: the
 // user's, when it matches, otherwise the system's, which defines that code page.
 LCID LocaleOfAnsiCodePage() {
@@ -90,7 +93,13 @@ Win32Clipboard::~Win32Clipboard() {
 
 void Win32Clipboard::Open() {
     if (openCount_ == 0) {
-        if (!OpenClipboard(owner_)) RaiseException(ClipboardOpenMessage);
+        // Clipboard history, clipboard managers and remote-desktop clipboards
+        // hold the clipboard for a moment after every copy: a busy clipboard
+        // is tried again for about a second before it counts as held.
+        for (int attempt = 1; !OpenClipboard(owner_); ++attempt) {
+            if (attempt == OpenAttempts) RaiseException(ClipboardOpenMessage);
+            Sleep(OpenRetryMilliseconds);
+        }
         emptied_ = false;
     }
     ++openCount_;
@@ -108,7 +117,8 @@ int Win32Clipboard::FormatCount() { return CountClipboardFormats(); }
 std::uint16_t Win32Clipboard::Formats(int index) {
     const ClipboardOpening nested(*this);
     UINT format = EnumClipboardFormats(0);
-    for (int i = 0; i < index; ++i) format = EnumClipboardFormats(format);
+    // 0 ends the enumeration; passed on, it would start it again.
+    for (int i = 0; i < index && format != 0; ++i) format = EnumClipboardFormats(format);
     return NarrowTo<std::uint16_t>(format);
 }
 

@@ -3,13 +3,13 @@
 #include <commdlg.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <string>
 
 #include "app/messages.h"
 #include "core/errors.h"
 #include "core/path_scan.h"
-#include "win32_platform.h"
 
 namespace brhtml {
 
@@ -21,10 +21,12 @@ constexpr std::size_t BlockSize = std::size_t{1} << 20;
 // A file handle, closed when it goes out of scope.
 class Handle {
 public:
-    explicit Handle(HANDLE handle) : handle_(handle) {}
+    explicit Handle(HANDLE handle = INVALID_HANDLE_VALUE) : handle_(handle) {}
+    Handle(Handle&& other) noexcept : handle_(other.handle_) { other.handle_ = INVALID_HANDLE_VALUE; }
     ~Handle() { Close(); }
     Handle(const Handle&) = delete;
     Handle& operator=(const Handle&) = delete;
+    Handle& operator=(Handle&&) = delete;
 
     bool Valid() const { return handle_ != INVALID_HANDLE_VALUE; }
     HANDLE Get() const { return handle_; }
@@ -42,7 +44,7 @@ private:
 
 class Win32FileStream final : public TFileStream {
 public:
-    explicit Win32FileStream(HANDLE handle) : file_(handle) {}
+    explicit Win32FileStream(Handle file) : file_(std::move(file)) {}
 
     std::int64_t Size() override {
         // Moved to the end and back, so reading starts at the first byte.
@@ -80,17 +82,32 @@ void WriteAll(HANDLE file, std::string_view bytes) {
     }
 }
 
-// A new, empty temporary file in the folder of path, removed when it goes out
-// of scope unless it was moved into place.
+constexpr std::uint32_t CreateAttempts = 64;
+
+// A new, empty file beside path, made by us (GetTempFileNameA refuses folders
+// longer than 246 characters) and open for writing; removed when it goes out
+// of scope unless kept.
 class TemporaryBeside {
 public:
-    explicit TemporaryBeside(const Text& path) {
-        Text folder = path.substr(0, path.size() - NamePart(path, LeadBytesOfAnsiCodePage()).size());
-        if (folder.empty()) folder = ".";
-        char name[MAX_PATH] = {};
-        if (GetTempFileNameA(folder.c_str(), "brh", 0, name) != 0) name_ = name;
+    TemporaryBeside(const Text& path, const LeadByteSet& leadBytes) {
+        const std::uint32_t seed = GetTickCount() ^ GetCurrentProcessId() << 16;
+        for (std::uint32_t attempt = 0; attempt < CreateAttempts; ++attempt) {
+            // Named before the file exists: once it does, nothing can fail
+            // before this object knows it.
+            Text name = TemporaryPathBeside(path, seed + attempt * 0x9E3779B1u, leadBytes);
+            HANDLE file = CreateFileA(name.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr);
+            if (file != INVALID_HANDLE_VALUE) {
+                name_ = std::move(name);
+                file_ = file;
+                return;
+            }
+            const DWORD error = GetLastError();
+            if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) return;
+        }
     }
     ~TemporaryBeside() {
+        CloseFile();
         if (!name_.empty()) DeleteFileA(name_.c_str());
     }
     TemporaryBeside(const TemporaryBeside&) = delete;
@@ -98,35 +115,61 @@ public:
 
     bool Created() const { return !name_.empty(); }
     const Text& Name() const { return name_; }
+    HANDLE File() const { return file_; }
+    // False when closing fails.
+    bool CloseFile() {
+        const bool closed = file_ == INVALID_HANDLE_VALUE || CloseHandle(file_) != FALSE;
+        file_ = INVALID_HANDLE_VALUE;
+        return closed;
+    }
     void Kept() { name_.clear(); }
 
 private:
     Text name_;
+    HANDLE file_ = INVALID_HANDLE_VALUE;
 };
+
+// Puts the complete file at temporary in path's place. An existing file is
+// replaced with ReplaceFileA, which keeps its attributes, ACL, streams and
+// creation time; its old content goes to a backup beside it first, so that
+// a failure on the way leaves it under its name.
+void PutInPlace(TemporaryBeside& temporary, const Text& path, const LeadByteSet& leadBytes) {
+    if (GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES) {
+        if (!MoveFileExA(temporary.Name().c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+            RaiseFCreateError(path);
+        temporary.Kept();
+        return;
+    }
+    TemporaryBeside backup(path, leadBytes);
+    if (!backup.Created() || !backup.CloseFile()) RaiseFCreateError(path);
+    if (!ReplaceFileA(path.c_str(), temporary.Name().c_str(), backup.Name().c_str(), REPLACEFILE_IGNORE_MERGE_ERRORS,
+                      nullptr, nullptr)) {
+        // The old file already went to the backup, the new one did not come.
+        if (GetLastError() == ERROR_UNABLE_TO_MOVE_REPLACEMENT_2)
+            MoveFileExA(backup.Name().c_str(), path.c_str(), MOVEFILE_WRITE_THROUGH);
+        RaiseFCreateError(path);
+    }
+    // The new file took the temporary name's place; the backup goes.
+    temporary.Kept();
+}
 
 }  // namespace
 
 std::unique_ptr<TFileStream> Win32Files::OpenRead(const Text& path) {
-    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) RaiseFOpenError(path);
-    return std::make_unique<Win32FileStream>(file);
+    // Owned at once, so that a failure to make the stream still closes it.
+    Handle file(CreateFileA(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file.Valid()) RaiseFOpenError(path);
+    return std::make_unique<Win32FileStream>(std::move(file));
 }
 
 void Win32Files::WriteReplacing(const Text& path, const std::vector<std::string_view>& pieces) {
     // A failure on the way leaves the file at path as it was: the page goes
     // to a temporary file beside it, which takes its place only once complete.
-    TemporaryBeside temporary(path);
+    TemporaryBeside temporary(path, leadBytes_);
     if (!temporary.Created()) RaiseFCreateError(path);
-    {
-        Handle file(CreateFileA(temporary.Name().c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                FILE_ATTRIBUTE_NORMAL, nullptr));
-        if (!file.Valid()) RaiseFCreateError(path);
-        for (std::string_view piece : pieces) WriteAll(file.Get(), piece);
-        if (!FlushFileBuffers(file.Get()) || !file.Close()) RaiseWriteError();
-    }
-    if (!MoveFileExA(temporary.Name().c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-        RaiseFCreateError(path);
-    temporary.Kept();
+    for (std::string_view piece : pieces) WriteAll(temporary.File(), piece);
+    if (!FlushFileBuffers(temporary.File()) || !temporary.CloseFile()) RaiseWriteError();
+    PutInPlace(temporary, path, leadBytes_);
 }
 
 std::optional<Text> Win32SaveDialog::Execute(const SaveDialogSettings& settings) {

@@ -4,13 +4,19 @@
 #include <windows.h>
 
 #include "app/platform.h"
+#include "core/lead_bytes.h"
 
 namespace brhtml {
 
 class Win32Files final : public Files {
 public:
+    // leadBytes: those of the ANSI code page, in which paths are given.
+    explicit Win32Files(const LeadByteSet& leadBytes) : leadBytes_(leadBytes) {}
     std::unique_ptr<TFileStream> OpenRead(const Text& path) override;
     void WriteReplacing(const Text& path, const std::vector<std::string_view>& pieces) override;
+
+private:
+    LeadByteSet leadBytes_;
 };
 
 class Win32SaveDialog final : public TSaveDialog {

@@ -2,10 +2,20 @@
 
 #include <windows.h>
 
+#include <string>
+
 #include "app/messages.h"
 #include "core/text.h"
 
 namespace brhtml {
+
+namespace {
+
+[[noreturn]] void RaiseConversionFailure() {
+    RaiseException(ConversionFailedMessage + std::to_string(GetLastError()) + "）");
+}
+
+}  // namespace
 
 LeadByteSet LeadBytesOfAnsiCodePage() {
     LeadByteSet leadBytes;
@@ -32,9 +42,12 @@ Text Win32CodePage::FromUtf16(const std::u16string& codes) {
     const auto* wide = reinterpret_cast<const wchar_t*>(codes.data());
     const int count = NarrowTo<int>(codes.size());
     const int size = WideCharToMultiByte(CP_ACP, 0, wide, count, nullptr, 0, nullptr, nullptr);
-    if (size <= 0) return Text();
+    // Characters came in, so characters must come out: no text here is a
+    // failure of the conversion, not an empty text.
+    if (size <= 0) RaiseConversionFailure();
     Text text(static_cast<std::size_t>(size), '\0');
-    WideCharToMultiByte(CP_ACP, 0, wide, count, text.data(), size, nullptr, nullptr);
+    if (WideCharToMultiByte(CP_ACP, 0, wide, count, text.data(), size, nullptr, nullptr) != size)
+        RaiseConversionFailure();
     return text;
 }
 

@@ -90,5 +90,32 @@ TEST(CutAtCharacter, NeverHalvesADoubleByteCharacter) {
     EXPECT_EQ(Hex(CutAtCharacter(SO SO, 3, LeadByteSet())), Hex(Text(SO SO).substr(0, 3)));
 }
 
+const PathCase TemporaryCases[] = {
+    {"as long as the name", "C:\\data\\memo.html", "C:\\data\\~0012ABCD"},
+    {"at most nine bytes", "C:\\data\\a-long-name.html", "C:\\data\\~0012ABCD"},
+    {"a short name", "C:\\d\\ab", "C:\\d\\~D"},
+    {"a one-byte name", "C:\\d\\a", "C:\\d\\D"},
+    {"no folder", "memo.html", "~0012ABCD"},
+    {"drive-relative", "C:m.htm", "C:~ABCD"},
+    {"a folder ending in SO", "C:\\" SO "\\" SO ".h", "C:\\" SO "\\~BCD"},
+    {"a name of SO alone", "C:\\d\\" SO, "C:\\d\\~D"},
+};
+
+TEST(TemporaryPathBeside, Cases) {
+    for (const auto& c : TemporaryCases) {
+        SCOPED_TRACE(c.Shows);
+        EXPECT_EQ(Hex(TemporaryPathBeside(c.Path, 0x0012ABCD, Cp932)), Hex(c.Expected));
+    }
+}
+
+TEST(TemporaryPathBeside, NeverLongerThanThePathAndDifferentPerNumber) {
+    const Text path = "C:\\data\\memo.html";
+    EXPECT_NE(TemporaryPathBeside(path, 1, Cp932), TemporaryPathBeside(path, 2, Cp932));
+    for (std::size_t name = 1; name < 12; ++name) {
+        const Text target = "C:\\d\\" + Text(name, 'x');
+        EXPECT_LE(TemporaryPathBeside(target, 0xFFFFFFFF, Cp932).size(), target.size()) << target;
+    }
+}
+
 }  // namespace
 }  // namespace brhtml
