@@ -39,7 +39,10 @@ int ConvertClipboard() {
         "詳しくは http://example.com/brhtml?lang=ja&v=1 をご覧ください。\r\n"
         "<b> などの特殊文字も変換できます。\r\n";
     WaitForDesktop();
-    PutClipboard({{CF_TEXT, sample}});
+    if (!PutClipboard({{CF_TEXT, sample}})) {
+        std::printf("the clipboard could not be prepared\n");
+        return 1;
+    }
     std::printf("--- clipboard before ---\n%s\n", sample.c_str());
     const RunResult run = RunBrhtml("", AnswerYes);
     const std::optional<std::string> after = ClipboardData(CF_TEXT);

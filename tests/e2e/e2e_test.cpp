@@ -38,8 +38,11 @@ struct Scenario {
     std::vector<ExpectedBox> Boxes;
     DWORD ExitCode;
     std::optional<std::string> Result;  // the text written; nothing: clipboard unchanged
-    bool HoldClipboard = false;
+    // How long another program holds the clipboard from before the start.
+    DWORD Hold = 0;
 };
+
+constexpr DWORD WholeRun = INFINITE;
 
 void PrintTo(const Scenario& s, std::ostream* os) { *os << s.Shows; }
 
@@ -101,8 +104,11 @@ std::vector<Scenario> Scenarios() {
         {"lone lead byte at the end", "", {{CF_TEXT, "ab\x83"}}, {Ask(LineBreakQuestion, IDYES)}, 0, "ab\x83"},
         {"text up to its first NUL", "", {{CF_TEXT, std::string("a\nb\0c\nd", 7)}},
          {Ask(LineBreakQuestion, IDYES)}, 0, "a<br>\r\nb"},
-        {"clipboard held by another program", "", {{CF_TEXT, sample}}, {Report(ClipboardOpenMessage)}, 1,
-         std::nullopt, true},
+        {"clipboard held by another program for the whole run", "", {{CF_TEXT, sample}},
+         {Report(ClipboardOpenMessage)}, 1, std::nullopt, WholeRun},
+        {"clipboard held for the first 500 ms, as clipboard managers do", "", {{CF_TEXT, sample}},
+         {Ask(LineBreakQuestion, IDYES), UrlAsk("http://example.com/a", IDYES)}, 0,
+         "Line one<br>\r\nsee <a href=\"http://example.com/a\">http://example.com/a</a><br>\r\nline three", 500},
         {"text that is never rendered", "", {{CF_TEXT, std::nullopt}},
          {Report(ClipboardTextUnavailableMessage)}, 1, std::nullopt},
     };
@@ -150,30 +156,33 @@ class ClipboardScenario : public testing::TestWithParam<Scenario> {};
 
 TEST_P(ClipboardScenario, Runs) {
     const Scenario& s = GetParam();
-    PutClipboard(s.Clipboard);
+    ASSERT_TRUE(PutClipboard(s.Clipboard)) << "the clipboard could not be prepared";
     const std::vector<UINT> formatsBefore = ClipboardFormats();
     const DWORD sequenceBefore = GetClipboardSequenceNumber();
 
     std::optional<ClipboardHold> hold;
-    if (s.HoldClipboard) hold.emplace();
+    if (s.Hold == WholeRun) hold.emplace();
+    if (s.Hold != 0 && s.Hold != WholeRun) hold.emplace(s.Hold);
+    if (hold) {
+        ASSERT_TRUE(hold->Held()) << "the clipboard could not be held";
+    }
 
     std::size_t index = 0;
     std::vector<bool> clipboardFreeAtBox;
     RunResult run = RunBrhtml(s.Arguments, [&](const Box&, HWND) {
         clipboardFreeAtBox.push_back(ClipboardIsFree());
-        return index < s.Boxes.size() ? s.Boxes[index++].Answer : IDCANCEL;
+        return index < s.Boxes.size() ? s.Boxes[index++].Answer : Unscripted;
     });
     hold.reset();
 
-    ASSERT_FALSE(run.TimedOut);
-    EXPECT_EQ(run.ExitCode, s.ExitCode);
+    ASSERT_EQ(RunFaults(run, s.ExitCode), "");
     ASSERT_EQ(run.Boxes.size(), s.Boxes.size());
     for (std::size_t i = 0; i < s.Boxes.size(); ++i) {
         SCOPED_TRACE("box " + std::to_string(i));
         CheckBox(s.Boxes[i], run.Boxes[i]);
         // The run holds the clipboard through its questions; an error frees
         // it before the report waits for the user.
-        if (!s.HoldClipboard) {
+        if (s.Hold != WholeRun) {
             EXPECT_EQ(clipboardFreeAtBox[i], s.Boxes[i].Kind == BoxKind::ErrorReport);
         }
     }
@@ -262,15 +271,13 @@ TEST(ClipboardMode, UnicodeText) {
     };
     for (const UnicodeScenario& s : scenarios) {
         SCOPED_TRACE(s.Shows);
-        PutClipboard(s.Clipboard);
-        ASSERT_TRUE(ClipboardData(CF_UNICODETEXT).has_value()) << "the clipboard could not be prepared";
+        ASSERT_TRUE(PutClipboard(s.Clipboard)) << "the clipboard could not be prepared";
         const DWORD sequenceBefore = GetClipboardSequenceNumber();
         std::size_t index = 0;
         const RunResult run = RunBrhtml("", [&](const Box&, HWND) {
-            return index < s.Boxes.size() ? s.Boxes[index++].Answer : IDCANCEL;
+            return index < s.Boxes.size() ? s.Boxes[index++].Answer : Unscripted;
         });
-        ASSERT_FALSE(run.TimedOut);
-        EXPECT_EQ(run.ExitCode, 0u);
+        ASSERT_EQ(RunFaults(run, 0), "");
         ASSERT_EQ(run.Boxes.size(), s.Boxes.size());
         for (std::size_t i = 0; i < s.Boxes.size(); ++i) CheckBox(s.Boxes[i], run.Boxes[i]);
 
@@ -291,11 +298,9 @@ TEST(ClipboardMode, UnicodeText) {
 }
 
 TEST(ClipboardMode, UnicodeTextOfTheResultIsRight) {
-    PutClipboard({{CF_TEXT, "日本語"}});
-    std::vector<std::string> problems;
-    const RunResult run = RunBrhtml("", Script({IDYES}, problems));
-    EXPECT_EQ(run.ExitCode, 0u);
-    EXPECT_TRUE(problems.empty());
+    ASSERT_TRUE(PutClipboard({{CF_TEXT, "日本語"}}));
+    const RunResult run = RunBrhtml("", Script({IDYES}));
+    ASSERT_EQ(RunFaults(run, 0), "");
     const std::optional<std::string> unicode = ClipboardData(CF_UNICODETEXT);
     ASSERT_TRUE(unicode.has_value());
     const std::u16string want = u"日本語";
@@ -304,14 +309,12 @@ TEST(ClipboardMode, UnicodeTextOfTheResultIsRight) {
 }
 
 TEST(ErrorReport, ProcessorFaultIsReported) {
-    std::vector<std::string> problems;
     std::vector<bool> clipboardFree;
     const RunResult run = RunExe(FAULT_PROBE_EXE, "", [&](const Box&, HWND) {
         clipboardFree.push_back(ClipboardIsFree());
         return IDOK;
     });
-    ASSERT_FALSE(run.TimedOut);
-    EXPECT_EQ(run.ExitCode, 1u);
+    ASSERT_EQ(RunFaults(run, 1), "");
     ASSERT_EQ(run.Boxes.size(), 1u);
     EXPECT_EQ(Hex(run.Boxes[0].Caption), Hex(ErrorReportCaption));
     EXPECT_EQ(run.Boxes[0].Buttons, (std::vector<int>{IDOK}));
@@ -328,8 +331,7 @@ TEST(ErrorReport, StackOverflowIsReported) {
         clipboardFree.push_back(ClipboardIsFree());
         return IDOK;
     });
-    ASSERT_FALSE(run.TimedOut);
-    EXPECT_EQ(run.ExitCode, 1u);
+    ASSERT_EQ(RunFaults(run, 1), "");
     ASSERT_EQ(run.Boxes.size(), 1u);
     EXPECT_EQ(Hex(run.Boxes[0].Caption), Hex(ErrorReportCaption));
     ExpectReportText("EStackOverflow", StackOverflowMessage, run.Boxes[0].Text, "fault_probe.exe");
@@ -339,9 +341,8 @@ TEST(ErrorReport, StackOverflowIsReported) {
 // An error while the report is built (every allocation failing) ends in the
 // fixed report, not in a second, foreign error.
 TEST(ErrorReport, FailureWhileReportingGivesTheFixedReport) {
-    const RunResult run = RunExe(FAULT_PROBE_EXE, " report", [](const Box&, HWND) { return IDOK; });
-    ASSERT_FALSE(run.TimedOut);
-    EXPECT_EQ(run.ExitCode, 1u);
+    const RunResult run = RunExe(FAULT_PROBE_EXE, " report", Script({IDOK}));
+    ASSERT_EQ(RunFaults(run, 1), "");
     ASSERT_EQ(run.Boxes.size(), 1u);
     EXPECT_EQ(Hex(run.Boxes[0].Caption), Hex(ErrorReportCaption));
     EXPECT_EQ(Hex(run.Boxes[0].Text), Hex(FixedErrorReport));
@@ -352,12 +353,9 @@ TEST(ErrorReport, FailureWhileReportingGivesTheFixedReport) {
 TEST(ClipboardLimits, TwoHundredMiBWithoutALineBreak) {
     std::string text(std::size_t{200} << 20, 'a');
     text.replace(text.size() / 2, 16, " http://x.jp/ b ");
-    PutClipboard({{CF_TEXT, text}});
-    std::vector<std::string> problems;
-    const RunResult run = RunBrhtml("", Script({IDYES, IDNO}, problems));
-    ASSERT_FALSE(run.TimedOut);
-    EXPECT_EQ(run.ExitCode, 0u);
-    EXPECT_TRUE(problems.empty());
+    ASSERT_TRUE(PutClipboard({{CF_TEXT, text}}));
+    const RunResult run = RunBrhtml("", Script({IDYES, IDNO}));
+    ASSERT_EQ(RunFaults(run, 0), "");
     ASSERT_EQ(run.Boxes.size(), 2u);  // the line breaks, the one URL
     const std::string got = TextOf(ClipboardData(CF_TEXT));
     EXPECT_EQ(got.size(), text.size());
@@ -368,13 +366,10 @@ TEST(ClipboardLimits, TwoHundredMiBWithoutALineBreak) {
 // the report, and the clipboard keeps what it held.
 TEST(ClipboardLimits, EscapedFormTooLongForAText) {
     const std::string text(std::size_t{430} << 20, '&');  // five bytes each once escaped
-    PutClipboard({{CF_TEXT, text}});
+    ASSERT_TRUE(PutClipboard({{CF_TEXT, text}}));
     const DWORD sequence = GetClipboardSequenceNumber();
-    std::vector<std::string> problems;
-    const RunResult run = RunBrhtml("", Script({IDYES, IDYES, IDOK}, problems));
-    ASSERT_FALSE(run.TimedOut);
-    EXPECT_EQ(run.ExitCode, 1u);
-    EXPECT_TRUE(problems.empty());
+    const RunResult run = RunBrhtml("", Script({IDYES, IDYES, IDOK}));
+    ASSERT_EQ(RunFaults(run, 1), "");
     ASSERT_EQ(run.Boxes.size(), 3u);
     EXPECT_EQ(Hex(run.Boxes[2].Caption), Hex(ErrorReportCaption));
     const bool tooLong = run.Boxes[2].Text.starts_with("ERangeError") || run.Boxes[2].Text.starts_with("EOutOfMemory");

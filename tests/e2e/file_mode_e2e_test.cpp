@@ -32,10 +32,11 @@ std::string Expand(std::string text) {
 
 void WriteBytes(const std::string& path, const std::string& bytes) {
     HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    ASSERT_NE(file, INVALID_HANDLE_VALUE) << path;
+    ASSERT_NE(file, INVALID_HANDLE_VALUE) << "cannot create " << path;
     DWORD written = 0;
-    WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
-    CloseHandle(file);
+    const BOOL wrote = WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+    const BOOL closed = CloseHandle(file);
+    ASSERT_TRUE(wrote && closed && written == bytes.size()) << "cannot write " << path;
 }
 
 std::optional<std::string> ReadBytes(const std::string& path) {
@@ -77,6 +78,8 @@ UnixName WineUnixName() {
     return reinterpret_cast<UnixName>(
         reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "wine_get_unix_file_name")));
 }
+
+bool RunningUnderWine() { return GetProcAddress(GetModuleHandleA("ntdll.dll"), "wine_get_version") != nullptr; }
 
 bool RefusesWriting(const std::string& path) {
     HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
@@ -127,16 +130,17 @@ void MakeSparse(const std::string& path, std::int64_t size) {
     DeviceIoControl(file, FSCTL_SET_SPARSE, nullptr, 0, nullptr, 0, &ignored, nullptr);
     LARGE_INTEGER end;
     end.QuadPart = size;
-    SetFilePointerEx(file, end, nullptr, FILE_BEGIN);
-    SetEndOfFile(file);
+    const bool sized = SetFilePointerEx(file, end, nullptr, FILE_BEGIN) && SetEndOfFile(file);
     CloseHandle(file);
+    ASSERT_TRUE(sized) << "cannot make " << path << " that large";
 }
 
-// The temporary files a write leaves when it fails to clean up.
+// The temporary files and backups a write leaves when it fails to clean up:
+// its names begin with "~".
 std::vector<std::string> Leftovers(const std::string& folder) {
     std::vector<std::string> names;
     WIN32_FIND_DATAA found;
-    HANDLE search = FindFirstFileA((folder + "brh*.tmp").c_str(), &found);
+    HANDLE search = FindFirstFileA((folder + "~*").c_str(), &found);
     if (search == INVALID_HANDLE_VALUE) return names;
     do names.push_back(found.cFileName);
     while (FindNextFileA(search, &found));
@@ -350,11 +354,17 @@ void CheckStep(const Step& want, const Box& got) {
 
 TEST_P(FileModeScenario, Runs) {
     const FileScenario& s = GetParam();
-    for (const auto& [name, content] : s.Files) WriteBytes(WorkFolder() + name, content);
-    if (!s.Sparse.empty()) MakeSparse(WorkFolder() + s.Sparse, s.SparseSize);
+    for (const auto& [name, content] : s.Files) {
+        ASSERT_NO_FATAL_FAILURE(WriteBytes(WorkFolder() + name, content));
+    }
+    if (!s.Sparse.empty()) {
+        ASSERT_NO_FATAL_FAILURE(MakeSparse(WorkFolder() + s.Sparse, s.SparseSize));
+    }
     HANDLE held = INVALID_HANDLE_VALUE;
-    if (!s.HeldOpen.empty())
+    if (!s.HeldOpen.empty()) {
         held = CreateFileA((WorkFolder() + s.HeldOpen).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+        ASSERT_NE(held, INVALID_HANDLE_VALUE) << "cannot hold " << s.HeldOpen << " open";
+    }
     if (!s.ReadOnly.empty() && !LockFile(WorkFolder() + s.ReadOnly)) {
         UnlockFile(WorkFolder() + s.ReadOnly);
         GTEST_SKIP() << "cannot make a file refuse writing here (chattr +i needs root and ext4)";
@@ -364,7 +374,7 @@ TEST_P(FileModeScenario, Runs) {
     const RunResult run = RunBrhtml(
         Expand(s.Arguments),
         [&](const Box&, HWND window) {
-            if (index >= s.Steps.size()) return IDCANCEL;
+            if (index >= s.Steps.size()) return Unscripted;
             const Step& step = s.Steps[index++];
             if (step.Kind == StepKind::SaveAs) {
                 SaveAs(window, Expand(step.Detail));
@@ -376,9 +386,8 @@ TEST_P(FileModeScenario, Runs) {
     if (held != INVALID_HANDLE_VALUE) CloseHandle(held);
     if (!s.ReadOnly.empty()) UnlockFile(WorkFolder() + s.ReadOnly);
 
-    ASSERT_FALSE(run.TimedOut);
+    ASSERT_EQ(RunFaults(run, s.ExitCode), "");
     EXPECT_EQ(Leftovers(WorkFolder()), std::vector<std::string>{});
-    EXPECT_EQ(run.ExitCode, s.ExitCode);
     ASSERT_EQ(run.Boxes.size(), s.Steps.size());
     for (std::size_t i = 0; i < s.Steps.size(); ++i) {
         SCOPED_TRACE("box " + std::to_string(i));
@@ -399,8 +408,7 @@ TEST_F(FileModeScenario, TwoHundredMiBFile) {
     std::string text;
     text.reserve(std::size_t{200} << 20);
     while (text.size() < (std::size_t{200} << 20)) text += "line\r\n";
-    WriteBytes(WorkFolder() + "big.txt", text);
-    std::vector<std::string> problems;
+    ASSERT_NO_FATAL_FAILURE(WriteBytes(WorkFolder() + "big.txt", text));
     const RunResult run = RunBrhtml(" \"" + WorkFolder() + "big.txt\"", [&](const Box& box, HWND window) {
         if (box.IsSaveDialog) {
             SaveAs(window, "");
@@ -408,8 +416,7 @@ TEST_F(FileModeScenario, TwoHundredMiBFile) {
         }
         return box.Text == TitleQuestion ? IDNO : IDYES;
     });
-    ASSERT_FALSE(run.TimedOut);
-    EXPECT_EQ(run.ExitCode, 0u);
+    ASSERT_EQ(RunFaults(run, 0), "");
     std::string body;
     body.reserve(text.size() / 6 * 10);
     for (std::size_t i = 0; i < text.size(); i += 6) body += "line<br>\r\n";
@@ -417,6 +424,60 @@ TEST_F(FileModeScenario, TwoHundredMiBFile) {
     ASSERT_TRUE(page.has_value());
     EXPECT_EQ(page->size(), Page("big.txt", body).size());
     EXPECT_TRUE(*page == Page("big.txt", body)) << "the page differs";
+}
+
+// A folder of 248 characters, the most CreateDirectory takes, receives the
+// page: the proposed path has 258 characters, within MAX_PATH, and the
+// temporary file beside it must fit there too.
+TEST_F(FileModeScenario, DeepFolderReceivesThePage) {
+    std::string folder = WorkFolder();
+    folder += std::string(248 - folder.size(), 'd');
+    ASSERT_TRUE(CreateDirectoryA(folder.c_str(), nullptr)) << "cannot make the folder";
+    const std::string source = folder + "\\page.txt";
+    const std::string output = folder + "\\page.html";
+    ASSERT_EQ(output.size(), 258u);
+    ASSERT_NO_FATAL_FAILURE(WriteBytes(source, "deep"));
+    const RunResult run = RunBrhtml(" \"" + source + "\"", [&](const Box& box, HWND window) {
+        if (box.IsSaveDialog) {
+            SaveAs(window, "");
+            return 0;
+        }
+        return box.Text == TitleQuestion ? IDNO : IDYES;
+    });
+    ASSERT_EQ(RunFaults(run, 0), "");
+    ASSERT_EQ(run.Boxes.size(), 3u);  // the confirmation, the title, the dialog
+    EXPECT_EQ(Hex(run.Boxes[0].Text), Hex(FileConfirmation(source, output)));
+    EXPECT_EQ(ReadBytes(output), std::optional<std::string>(Page("page.txt", "deep")));
+    EXPECT_EQ(Leftovers(folder + "\\"), std::vector<std::string>{});
+}
+
+// Replacing a file keeps what it carried: a hidden file stays hidden.
+TEST_F(FileModeScenario, ReplacingAHiddenFileKeepsItHidden) {
+    ASSERT_NO_FATAL_FAILURE(WriteBytes(WorkFolder() + "h.txt", "new"));
+    ASSERT_NO_FATAL_FAILURE(WriteBytes(WorkFolder() + "h.html", "old"));
+    ASSERT_TRUE(SetFileAttributesA((WorkFolder() + "h.html").c_str(), FILE_ATTRIBUTE_HIDDEN));
+    ASSERT_NE(GetFileAttributesA((WorkFolder() + "h.html").c_str()) & FILE_ATTRIBUTE_HIDDEN, 0u)
+        << "the file system keeps no hidden attribute here";
+    const RunResult run = RunBrhtml(" \"" + WorkFolder() + "h.txt\"", [&](const Box& box, HWND window) {
+        if (box.IsSaveDialog) {
+            SaveAs(window, "");
+            return 0;
+        }
+        return box.Text == TitleQuestion ? IDNO : IDYES;  // Yes to the overwrite question too
+    });
+    ASSERT_EQ(RunFaults(run, 0), "");
+    EXPECT_EQ(ReadBytes(WorkFolder() + "h.html"), std::optional<std::string>(Page("h.txt", "new")));
+    const DWORD attributes = GetFileAttributesA((WorkFolder() + "h.html").c_str());
+    ASSERT_NE(attributes, INVALID_FILE_ATTRIBUTES);
+    if (RunningUnderWine()) {
+        // Wine's ReplaceFile (8.0) only moves the new file over the old one
+        // and keeps none of the old file's attributes: the page comes out
+        // with the new file's own. Windows keeps them.
+        EXPECT_EQ(attributes & FILE_ATTRIBUTE_HIDDEN, 0u) << "Wine keeps the attribute now: check it as on Windows";
+    } else {
+        EXPECT_NE(attributes & FILE_ATTRIBUTE_HIDDEN, 0u) << "attributes now " << attributes;
+    }
+    EXPECT_EQ(Leftovers(WorkFolder()), std::vector<std::string>{});
 }
 
 // Pages for the browser check that runs after this suite
@@ -445,7 +506,7 @@ TEST(BrowserPages, Written) {
     EmptyFolder(WorkFolder());
     for (const BrowserPage& page : pages) {
         SCOPED_TRACE(page.Name);
-        WriteBytes(WorkFolder() + page.Source, page.Content);
+        ASSERT_NO_FATAL_FAILURE(WriteBytes(WorkFolder() + page.Source, page.Content));
         const std::string output = folder + page.Name + ".html";
         const RunResult run = RunBrhtml(" \"" + WorkFolder() + page.Source + "\"", [&](const Box& box, HWND window) {
             if (box.IsSaveDialog) {
@@ -454,10 +515,9 @@ TEST(BrowserPages, Written) {
             }
             return box.Text == TitleQuestion ? IDNO : IDYES;
         });
-        ASSERT_FALSE(run.TimedOut);
-        EXPECT_EQ(run.ExitCode, 0u);
+        ASSERT_EQ(RunFaults(run, 0), "");
         ASSERT_TRUE(ReadBytes(output).has_value()) << "no page written";
-        WriteBytes(folder + page.Name + ".expected", page.Title + "\n" + page.Body + "\n");
+        ASSERT_NO_FATAL_FAILURE(WriteBytes(folder + page.Name + ".expected", page.Title + "\n" + page.Body + "\n"));
     }
     EmptyFolder(WorkFolder());
 }

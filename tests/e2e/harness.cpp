@@ -167,6 +167,7 @@ RunResult RunExe(const std::string& exePath, const std::string& arguments, const
         result.Problems.push_back("CreateProcess failed: " + std::to_string(GetLastError()));
         return result;
     }
+    result.Started = true;
 
     // Boxes already answered, skipped while they are still on screen.
     std::set<HWND> answered;
@@ -194,7 +195,14 @@ RunResult RunExe(const std::string& exePath, const std::string& arguments, const
             Sleep(GetDlgItem(window, 0x47C) != nullptr ? 500 : 50);
             const Box box = ReadBox(window);
             result.Boxes.push_back(box);
-            const int answer = handler(box, window);
+            int answer = handler(box, window);
+            if (answer == Unscripted) {
+                result.Problems.push_back("unscripted box: " + Hex(box.Caption) + ": " + Hex(box.Text));
+                answer = IDCANCEL;
+                for (int id : {IDOK, IDCANCEL, IDNO})
+                    for (int present : box.Buttons)
+                        if (present == id) answer = id;
+            }
             if (answer != 0) PostMessageA(window, WM_COMMAND, static_cast<WPARAM>(answer), 0);
             answered.insert(window);
         }
@@ -203,7 +211,7 @@ RunResult RunExe(const std::string& exePath, const std::string& arguments, const
     QueryPerformanceCounter(&end);
     QueryPerformanceFrequency(&frequency);
     result.Seconds = static_cast<double>(end.QuadPart - startedAt.QuadPart) / static_cast<double>(frequency.QuadPart);
-    GetExitCodeProcess(process.hProcess, &result.ExitCode);
+    if (!result.TimedOut && !GetExitCodeProcess(process.hProcess, &result.ExitCode)) result.ExitCode = NoExitCode;
     PROCESS_MEMORY_COUNTERS memory{};
     if (GetProcessMemoryInfo(process.hProcess, &memory, sizeof memory))
         result.PeakMemory = std::max({result.PeakMemory, memory.PeakPagefileUsage, memory.PeakWorkingSetSize});
@@ -212,25 +220,30 @@ RunResult RunExe(const std::string& exePath, const std::string& arguments, const
     return result;
 }
 
-BoxHandler Script(std::vector<int> answers, std::vector<std::string>& problems) {
+std::string RunFaults(const RunResult& run, DWORD expectedExitCode) {
+    std::string faults;
+    if (!run.Started) faults += "the program did not start\n";
+    if (run.TimedOut) faults += "the program did not end in time\n";
+    for (const std::string& problem : run.Problems) faults += problem + "\n";
+    if (run.Started && !run.TimedOut && run.ExitCode != expectedExitCode)
+        faults += "exit code " + std::to_string(run.ExitCode) + ", expected " + std::to_string(expectedExitCode) + "\n";
+    return faults;
+}
+
+BoxHandler Script(std::vector<int> answers) {
     auto next = std::make_shared<std::size_t>(0);
-    return [answers = std::move(answers), next, &problems](const Box& box, HWND) {
-        if (*next < answers.size()) return answers[(*next)++];
-        problems.push_back("unscripted box: " + Hex(box.Text));
-        for (int id : {IDNO, IDCANCEL, IDOK})
-            for (int present : box.Buttons)
-                if (present == id) return id;
-        return IDCANCEL;
+    return [answers = std::move(answers), next](const Box&, HWND) {
+        return *next < answers.size() ? answers[(*next)++] : Unscripted;
     };
 }
 
 UINT HtmlFormat() { return RegisterClipboardFormatA("HTML Format"); }
 
-void PutClipboard(const std::vector<ClipFormat>& formats) {
+bool PutClipboard(const std::vector<ClipFormat>& formats) {
     bool delayed = false;
     for (const auto& f : formats) delayed = delayed || !f.Data;
-    if (!OpenClipboardRetrying(delayed ? DelayedRenderOwner() : nullptr)) return;
-    EmptyClipboard();
+    if (!OpenClipboardRetrying(delayed ? DelayedRenderOwner() : nullptr)) return false;
+    bool put = EmptyClipboard() != FALSE;
     for (const auto& f : formats) {
         if (!f.Data) {
             SetClipboardData(f.Format, nullptr);
@@ -240,12 +253,19 @@ void PutClipboard(const std::vector<ClipFormat>& formats) {
         // byte of CF_TEXT data for its terminator. A UTF-16 NUL has two bytes.
         const std::size_t nul = f.Format == CF_UNICODETEXT ? 2 : 1;
         HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, f.Data->size() + nul);
-        void* p = GlobalLock(memory);
+        void* p = memory ? GlobalLock(memory) : nullptr;
+        if (p == nullptr) {
+            put = false;
+            continue;
+        }
         std::memcpy(p, f.Data->data(), f.Data->size());
         GlobalUnlock(memory);
-        SetClipboardData(f.Format, memory);
+        if (SetClipboardData(f.Format, memory) == nullptr) {
+            GlobalFree(memory);
+            put = false;
+        }
     }
-    CloseClipboard();
+    return CloseClipboard() != FALSE && put;
 }
 
 std::vector<UINT> ClipboardFormats() {
@@ -269,8 +289,47 @@ std::optional<std::string> ClipboardData(UINT format) {
     return data;
 }
 
-ClipboardHold::ClipboardHold() { OpenClipboardRetrying(nullptr); }
-ClipboardHold::~ClipboardHold() { CloseClipboard(); }
+ClipboardHold::ClipboardHold() : held_(OpenClipboardRetrying(nullptr)) {}
+
+namespace {
+
+struct TimedHold {
+    DWORD Milliseconds;
+    HANDLE Taken;  // set once the clipboard is held, or could not be
+    bool Held = false;
+};
+
+DWORD WINAPI HoldFor(void* param) {
+    auto* hold = static_cast<TimedHold*>(param);
+    hold->Held = OpenClipboardRetrying(nullptr);
+    const DWORD milliseconds = hold->Milliseconds;
+    const bool held = hold->Held;
+    SetEvent(hold->Taken);  // hold is gone once the maker is told
+    if (!held) return 1;
+    Sleep(milliseconds);
+    CloseClipboard();
+    return 0;
+}
+
+}  // namespace
+
+ClipboardHold::ClipboardHold(DWORD milliseconds) {
+    TimedHold hold{milliseconds, CreateEventA(nullptr, TRUE, FALSE, nullptr)};
+    if (hold.Taken == nullptr) return;
+    thread_ = CreateThread(nullptr, 0, HoldFor, &hold, 0, nullptr);
+    if (thread_ != nullptr) WaitForSingleObject(hold.Taken, INFINITE);
+    CloseHandle(hold.Taken);
+    held_ = thread_ != nullptr && hold.Held;
+}
+
+ClipboardHold::~ClipboardHold() {
+    if (thread_ != nullptr) {
+        WaitForSingleObject(thread_, INFINITE);
+        CloseHandle(thread_);
+    } else if (held_) {
+        CloseClipboard();
+    }
+}
 
 bool ClipboardIsFree() {
     if (!OpenClipboard(nullptr)) return false;
@@ -280,10 +339,10 @@ bool ClipboardIsFree() {
 
 void WaitForDesktop() {
     for (int attempt = 0; attempt < 20; ++attempt) {
-        PutClipboard({{CF_TEXT, "warm-up"}});
+        const bool put = PutClipboard({{CF_TEXT, "warm-up"}});
         Sleep(500);
         const std::optional<std::string> text = ClipboardData(CF_TEXT);
-        if (text && text->substr(0, text->find('\0')) == "warm-up") return;
+        if (put && text && text->substr(0, text->find('\0')) == "warm-up") return;
     }
 }
 

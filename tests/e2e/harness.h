@@ -28,17 +28,29 @@ struct Box {
     std::vector<std::string> FileTypes;
 };
 
+// The exit code of a run that never ended by itself; no scenario expects it.
+inline constexpr DWORD NoExitCode = 0xFFFFFFFE;
+
 struct RunResult {
+    bool Started = false;  // the process was created
     std::vector<Box> Boxes;
-    DWORD ExitCode = 0;
+    DWORD ExitCode = NoExitCode;
     bool TimedOut = false;
     std::size_t PeakMemory = 0;  // the largest of the process's peak and sampled memory figures
     double Seconds = 0;          // from start to exit
-    std::vector<std::string> Problems;  // unscripted boxes and the like
+    std::vector<std::string> Problems;  // a failed start, unscripted boxes
 };
 
+// What a run did wrong, one problem a line; empty for a run that started,
+// ended by itself with the expected exit code, and met no unscripted box.
+std::string RunFaults(const RunResult& run, DWORD expectedExitCode);
+
+// A handler returns this for a box it did not expect: the run records it as
+// a problem and answers the box No (or Cancel, or OK).
+inline constexpr int Unscripted = -1;
+
 // Called for each box before it is answered; returns the button to press,
-// or 0 when it has answered the box itself.
+// 0 when it has answered the box itself, or Unscripted.
 using BoxHandler = std::function<int(const Box& box, HWND window)>;
 
 // Types the name into a save dialog's name field (unless it is empty, which
@@ -60,8 +72,8 @@ inline RunResult RunBrhtml(const std::string& arguments, const BoxHandler& handl
 }
 
 // A handler that answers from a script, in order; a box beyond the script is
-// recorded as a problem and answered No (or OK).
-BoxHandler Script(std::vector<int> answers, std::vector<std::string>& problems);
+// unscripted.
+BoxHandler Script(std::vector<int> answers);
 
 // One format to put on the clipboard; no data means delayed rendering that
 // the owner never fulfils.
@@ -72,21 +84,31 @@ struct ClipFormat {
 
 UINT HtmlFormat();
 
-// Replaces the clipboard content. Delayed formats are owned by a window of
-// this process that answers every render request with nothing.
-void PutClipboard(const std::vector<ClipFormat>& formats);
+// Replaces the clipboard content; false when that could not be done. Delayed
+// formats are owned by a window of this process that answers every render
+// request with nothing. A CF_UNICODETEXT text gets a two-byte NUL.
+[[nodiscard]] bool PutClipboard(const std::vector<ClipFormat>& formats);
 
 std::vector<UINT> ClipboardFormats();
 // The bytes of a format's data (all of its memory), or nothing.
 std::optional<std::string> ClipboardData(UINT format);
 
-// Holds the clipboard open while it lives, as another program might.
+// Holds the clipboard open as another program might: while it lives, or,
+// given a time, from a thread of its own for that long from its making.
 class ClipboardHold {
 public:
     ClipboardHold();
+    explicit ClipboardHold(DWORD milliseconds);
     ~ClipboardHold();
     ClipboardHold(const ClipboardHold&) = delete;
     ClipboardHold& operator=(const ClipboardHold&) = delete;
+
+    // Whether the clipboard could be taken.
+    bool Held() const { return held_; }
+
+private:
+    HANDLE thread_ = nullptr;
+    bool held_ = false;
 };
 
 // Whether another program (this one) could open the clipboard right now.

@@ -75,6 +75,11 @@ void Run(const std::string& arguments, const std::vector<Shot>& shots) {
     });
 }
 
+int NoClipboard() {
+    std::printf("the clipboard could not be prepared\n");
+    return 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -86,13 +91,15 @@ int main(int argc, char** argv) {
     WaitForDesktop();
 
     const std::string html = "Version:0.9\r\n<html><body><!--StartFragment--><b>x</b><!--EndFragment--></body></html>";
-    PutClipboard({{CF_TEXT, "<b>ようこそ</b>\r\n詳しくは http://example.com/ へ。\r\n"}, {HtmlFormat(), html}});
+    if (!PutClipboard({{CF_TEXT, "<b>ようこそ</b>\r\n詳しくは http://example.com/ へ。\r\n"}, {HtmlFormat(), html}}))
+        return NoClipboard();
     Run("", {{"clipboard-1-html-offer", IDNO},
              {"clipboard-2-line-breaks", IDYES},
              {"clipboard-3-special-chars", IDYES},
              {"clipboard-4-url", IDYES}});
 
-    PutClipboard({{CF_TEXT, "plain"}, {HtmlFormat(), "Version:0.9\r\n<html><body>no markers</body></html>"}});
+    if (!PutClipboard({{CF_TEXT, "plain"}, {HtmlFormat(), "Version:0.9\r\n<html><body>no markers</body></html>"}}))
+        return NoClipboard();
     Run("", {{"", IDYES}, {"clipboard-5-no-fragment", IDOK}});
 
     char temp[MAX_PATH] = {};
