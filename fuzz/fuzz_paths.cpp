@@ -1,7 +1,10 @@
-// The path scans on any path and lead-byte set.
+// The path scans on any path and lead-byte set, against a literal reference
+// that splits the path into characters first: a scan that took the second
+// byte of a double-byte character (0x5C in ソ) for a backslash differs.
 
 #include "core/path_scan.h"
 #include "lead_bytes_from.h"
+#include "reference.h"
 
 using namespace brhtml;
 
@@ -9,25 +12,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::Input input(data, size);
     const LeadByteSet lead = fuzz::LeadBytesFrom(input);
     const std::size_t maxBytes = input.Byte();
+    const std::uint32_t number = input.Byte();
     const Text path = input.Rest();
-    const std::vector<bool> starts = fuzz::CharacterStarts(path, lead);
 
-    const Text output = HtmlPathFor(path, lead);
-    BRHTML_FUZZ_CHECK(output.ends_with(".html"));
-    // Only the extension changes: what stays is a prefix cut on a character.
-    const Text kept = output.substr(0, output.size() - 5);
-    BRHTML_FUZZ_CHECK(path.starts_with(kept) && starts[kept.size()]);
-
-    // The name is a suffix that begins on a character; the folder a prefix
-    // that ends on one (a dropped final backslash is a character of its own).
+    BRHTML_FUZZ_CHECK(HtmlPathFor(path, lead) == reference::RefHtmlPathFor(path, lead));
     const Text name = NamePart(path, lead);
-    BRHTML_FUZZ_CHECK(path.ends_with(name) && starts[path.size() - name.size()]);
-    const Text folder = DialogFolderOf(path, lead);
-    BRHTML_FUZZ_CHECK(path.starts_with(folder) && starts[folder.size()]);
-    BRHTML_FUZZ_CHECK(folder.empty() == (name == path));
+    BRHTML_FUZZ_CHECK(name == reference::RefNamePart(path, lead));
+    BRHTML_FUZZ_CHECK(DialogFolderOf(path, lead) == reference::RefDialogFolderOf(path, lead));
+    BRHTML_FUZZ_CHECK(CutAtCharacter(path, maxBytes, lead) == reference::RefCutAtCharacter(path, maxBytes, lead));
 
-    const Text cut = CutAtCharacter(path, maxBytes, lead);
-    BRHTML_FUZZ_CHECK(cut.size() <= maxBytes && path.starts_with(cut) && starts[cut.size()]);
-    BRHTML_FUZZ_CHECK(cut.size() + 2 > std::min(maxBytes, path.size()));  // no more than one character short
+    // The temporary file goes in the same folder, under a name no longer
+    // than the path's own (at least one byte).
+    const Text temporary = TemporaryPathBeside(path, number, lead);
+    const Text folder = path.substr(0, path.size() - name.size());
+    BRHTML_FUZZ_CHECK(temporary.starts_with(folder));
+    BRHTML_FUZZ_CHECK(temporary.size() - folder.size() == std::clamp<std::size_t>(name.size(), 1, 9));
     return 0;
 }

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <optional>
 #include <string>
+#include <vector>
 #include <string_view>
 
 #include "core/br_conv.h"
@@ -70,6 +71,66 @@ inline Text RefLinkUrls(const Text& text, const LeadByteSet& lead, const AskYesN
         rest = rest.substr(static_cast<std::size_t>(start - 1 + n));
     }
     return output;
+}
+
+// The characters of a path, stepped from its start as the system's
+// character-advance function does: a lead byte takes the byte after it
+// along, unless the path ends there.
+inline std::vector<Text> RefCharacters(const Text& path, const LeadByteSet& lead) {
+    std::vector<Text> characters;
+    for (std::size_t i = 0; i < path.size();) {
+        const std::size_t length = lead.IsLead(path[i]) && i + 1 < path.size() ? 2 : 1;
+        characters.push_back(path.substr(i, length));
+        i += length;
+    }
+    return characters;
+}
+
+inline Text RefJoin(const std::vector<Text>& characters, std::size_t from, std::size_t to) {
+    Text joined;
+    for (std::size_t i = from; i < to; ++i) joined += characters[i];
+    return joined;
+}
+
+// Index of the last character that is one of the given single bytes, or the
+// number of characters when there is none.
+inline std::size_t RefLastOf(const std::vector<Text>& characters, std::string_view bytes) {
+    for (std::size_t i = characters.size(); i > 0; --i) {
+        const Text& c = characters[i - 1];
+        if (c.size() == 1 && bytes.find(c[0]) != std::string_view::npos) return i - 1;
+    }
+    return characters.size();
+}
+
+inline Text RefNamePart(const Text& path, const LeadByteSet& lead) {
+    const auto characters = RefCharacters(path, lead);
+    const std::size_t last = RefLastOf(characters, "\\:");
+    return last == characters.size() ? path : RefJoin(characters, last + 1, characters.size());
+}
+
+inline Text RefHtmlPathFor(const Text& path, const LeadByteSet& lead) {
+    const auto characters = RefCharacters(path, lead);
+    const std::size_t last = RefLastOf(characters, ".\\:");
+    if (last != characters.size() && characters[last] == ".") return RefJoin(characters, 0, last) + ".html";
+    return path + ".html";
+}
+
+inline Text RefDialogFolderOf(const Text& path, const LeadByteSet& lead) {
+    const auto characters = RefCharacters(path, lead);
+    const std::size_t last = RefLastOf(characters, "\\:");
+    if (last == characters.size()) return Text();
+    const bool keepBackslash =
+        characters[last] != "\\" || last == 0 || characters[last - 1] == "\\" || characters[last - 1] == ":";
+    return RefJoin(characters, 0, keepBackslash ? last + 1 : last);
+}
+
+inline Text RefCutAtCharacter(const Text& path, std::size_t maxBytes, const LeadByteSet& lead) {
+    Text cut;
+    for (const Text& c : RefCharacters(path, lead)) {
+        if (cut.size() + c.size() > maxBytes) break;
+        cut += c;
+    }
+    return cut;
 }
 
 // Strict UTF-8 to UTF-16, or nothing for anything but well-formed UTF-8

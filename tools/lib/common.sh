@@ -107,3 +107,26 @@ end_wine_prefix() {
     wineserver -k >/dev/null 2>&1 || true
     rm -rf "$WINEPREFIX"
 }
+
+# The fuzz targets, as fuzz/targets lists them.
+fuzz_targets() {
+    cat "$BRHTML_ROOT/fuzz/targets"
+}
+
+# Runs one fuzz target (built by the fuzz preset) for the given seconds from
+# a copy of its saved inputs, and prints how many inputs it ran. An input
+# that breaks a property fails the run and is kept for the record.
+run_fuzz_target() {
+    local target=$1 seconds=$2 work
+    work=$(mktemp -d /tmp/brhtml-fuzz.XXXXXX)
+    mkdir "$work/corpus"
+    cp "$BRHTML_ROOT/fuzz/corpus/$target/"* "$work/corpus/"
+    if ! "$BRHTML_ROOT/build/fuzz/fuzz/$target" -max_total_time="$seconds" -max_len=4096 \
+            -artifact_prefix="$work/" "$work/corpus" >"$work/log" 2>&1; then
+        tail -n 40 "$work/log" >&2
+        echo "$target found an input that fails; it is kept in $work" >&2
+        return 1
+    fi
+    echo "$target: $(sed -n 's/^Done \([0-9]*\) runs.*/\1/p' "$work/log") runs in $seconds s, no failure"
+    rm -rf "$work"
+}
