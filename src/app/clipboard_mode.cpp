@@ -119,7 +119,8 @@ void RunClipboardMode(Platform& platform, const LeadByteSet& leadBytes) {
     if (br_conv::HasSpecialChars(text.Bytes) && prompts.AskYesNo(ClipboardSpecialCharsQuestion))
         text.Bytes = br_conv::EscapeSpecialChars(text.Bytes);
     text.Bytes = br_conv::ConvertLineBreaks(text.Bytes);
-    const auto ask = [&](const Text& question) { return prompts.AskYesNo(question); };
+    // The question is the program's own text and an ASCII URL.
+    const auto ask = [&](const Text& question) { return prompts.AskYesNo(UserText(question)); };
     text.Bytes = br_conv::LinkUrls(std::move(text.Bytes), textLeadBytes, ask);
     Write(clipboard, text);
 }

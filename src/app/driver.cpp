@@ -6,11 +6,14 @@
 
 namespace brhtml {
 
-void RunProgram(const Text& commandLine, Platform& platform, const LeadByteSet& leadBytes) {
-    const std::vector<Text> arguments = SplitCommandLine(commandLine, leadBytes);
+void RunProgram(const CommandLine& commandLine, Platform& platform, const LeadByteSet& leadBytes) {
+    // UTF-8 is split without lead bytes: none of its multi-byte characters
+    // holds an ASCII byte.
+    const bool utf8 = commandLine.Form == TextForm::Utf8;
+    const std::vector<Text> arguments = SplitCommandLine(commandLine.Line, utf8 ? LeadByteSet() : leadBytes);
     // The first argument only; the others are ignored.
     if (!arguments.empty())
-        RunFileMode(arguments.front(), platform, leadBytes);
+        RunFileMode(FilePath(arguments.front(), commandLine.Form), platform, leadBytes);
     else
         RunClipboardMode(platform, leadBytes);
 }

@@ -5,13 +5,14 @@
 
 #include "core/lead_bytes.h"
 #include "core/text.h"
+#include "core/user_text.h"
 
 namespace brhtml {
 
 // What the report says of an error.
 struct ErrorDescription {
     Text KindName;
-    Text Message;
+    UserText Message;
     const void* RaisedAt = nullptr;
 };
 
@@ -22,9 +23,10 @@ ErrorDescription DescribeCurrentException();
 // "<kind> がモジュール <module> の <offset> で発生しました。" CR LF
 // "<message>" and "." unless the message is empty or ends in ".", CR LF; the
 // offset in at least eight upper-case hex digits; cut to at most 1023 bytes,
-// never in the middle of a double-byte character.
-Text FormatErrorReport(const ErrorDescription& error, const Text& moduleName, std::uint64_t offset,
-                       const LeadByteSet& leadBytes);
+// counted in each piece's own form, never in the middle of a character.
+// leadBytes: those of the ANSI code page.
+UserText FormatErrorReport(const ErrorDescription& error, const FilePath& moduleName, std::uint64_t offset,
+                           const LeadByteSet& leadBytes);
 
 inline constexpr std::size_t MaxErrorReportLength = 1023;
 

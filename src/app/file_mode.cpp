@@ -13,7 +13,7 @@ namespace {
 
 // The whole file; the count of bytes is fixed when it is opened. The file is
 // closed again before this returns, also when reading fails.
-Text ReadWholeFile(Files& files, const Text& path) {
+Text ReadWholeFile(Files& files, const FilePath& path) {
     const std::unique_ptr<TFileStream> stream = files.OpenRead(path);
     Text text(static_cast<std::size_t>(NarrowTo<Pos>(stream->Size())), '\0');
     if (!text.empty()) stream->ReadBuffer(text.data(), text.size());
@@ -45,12 +45,12 @@ SourceText Decode(Text bytes) {
 
 }  // namespace
 
-Text FileConfirmation(const Text& sourcePath, const Text& outputPath) {
-    Text question = "ファイル\"";
-    question += sourcePath;
-    question += "\"をHTMLに変換し、\r\n\"";
-    question += outputPath;
-    question += "\"に出力します。\r\nよろしいですか？";
+UserText FileConfirmation(const FilePath& sourcePath, const FilePath& outputPath) {
+    UserText question = "ファイル\"";
+    question.Add(sourcePath.Bytes, sourcePath.Form);
+    question.Add("\"をHTMLに変換し、\r\n\"", TextForm::Own);
+    question.Add(outputPath.Bytes, outputPath.Form);
+    question.Add("\"に出力します。\r\nよろしいですか？", TextForm::Own);
     return question;
 }
 
@@ -72,13 +72,18 @@ std::vector<std::string_view> PagePieces(const Text& title, const Text& body, co
     return pieces;
 }
 
-void RunFileMode(const Text& sourcePath, Platform& platform, const LeadByteSet& leadBytes) {
+void RunFileMode(const FilePath& sourcePath, Platform& platform, const LeadByteSet& leadBytes) {
     Prompts& prompts = platform.Prompt;
-    const Text outputPath = HtmlPathFor(sourcePath, leadBytes);
+    // A path in UTF-8 is scanned without lead bytes.
+    const LeadByteSet pathLeadBytes = sourcePath.IsUnicode() ? LeadByteSet() : leadBytes;
+    const FilePath outputPath(HtmlPathFor(sourcePath.Bytes, pathLeadBytes), sourcePath.Form);
     // This one question also stands for the line-break conversion.
     if (!prompts.AskYesNo(FileConfirmation(sourcePath, outputPath))) return;
 
     SourceText source = Decode(ReadWholeFile(platform.FileSystem, sourcePath));
+    // A name the ANSI code page lacks can only stand in a UTF-8 page.
+    if (!source.Unicode && sourcePath.IsUnicode())
+        source = {Utf16ToUtf8(platform.Ansi.ToUtf16(source.Bytes)), true};
     Text& text = source.Bytes;
     // No byte of a UTF-8 multi-byte character is ASCII: on a Unicode text
     // every search stays exact without lead bytes.
@@ -86,23 +91,32 @@ void RunFileMode(const Text& sourcePath, Platform& platform, const LeadByteSet& 
     if (br_conv::HasSpecialChars(text) && prompts.AskYesNo(FileSpecialCharsQuestion))
         text = br_conv::EscapeSpecialChars(text);
     text = br_conv::ConvertLineBreaks(text);
-    const auto ask = [&](const Text& question) { return prompts.AskYesNo(question); };
+    // The question is the program's own text and an ASCII URL.
+    const auto ask = [&](const Text& question) { return prompts.AskYesNo(UserText(question)); };
     text = br_conv::LinkUrls(std::move(text), textLeadBytes, ask);
 
-    Text title = prompts.AskYesNo(TitleQuestion) ? sourcePath : NamePart(sourcePath, leadBytes);
-    // A Unicode page is UTF-8 throughout, its title too.
-    if (source.Unicode) title = Utf16ToWtf8(platform.Ansi.ToUtf16(title));
+    Text title = prompts.AskYesNo(TitleQuestion) ? sourcePath.Bytes : NamePart(sourcePath.Bytes, pathLeadBytes);
+    // A Unicode page is UTF-8 throughout, its title too; a page cannot
+    // hold an unpaired surrogate of a name.
+    if (sourcePath.IsUnicode())
+        title = Utf16ToUtf8(Wtf8ToUtf16(title));
+    else if (source.Unicode)
+        title = Utf16ToUtf8(platform.Ansi.ToUtf16(title));
     const char* label = source.Unicode ? Utf8Label : CharsetLabel(platform.Ansi.Identifier());
     // Written in pieces, so the text is not copied once more into a page.
     const std::vector<std::string_view> page = PagePieces(title, text, label);
 
     SaveDialogSettings settings;
     settings.Title = SaveDialogTitle;
-    settings.FileName = CutAtCharacter(outputPath, SaveDialogNameBytes, leadBytes);
+    // The dialog's buffer holds 260 characters: ANSI bytes, or UTF-16 code
+    // units for a name in UTF-8.
+    settings.FileName = FilePath(outputPath.IsUnicode() ? CutToUtf16Units(outputPath.Bytes, SaveDialogNameBytes)
+                                                        : CutAtCharacter(outputPath.Bytes, SaveDialogNameBytes, leadBytes),
+                                 outputPath.Form);
     settings.Filter = SaveDialogFilter;
     settings.FilterIndex = 1;
-    settings.InitialDir = DialogFolderOf(outputPath, leadBytes);
-    const std::optional<Text> chosen = platform.SaveDialog.Execute(settings);
+    settings.InitialDir = FilePath(DialogFolderOf(outputPath.Bytes, pathLeadBytes), outputPath.Form);
+    const std::optional<FilePath> chosen = platform.SaveDialog.Execute(settings);
     if (!chosen) {
         prompts.Inform(CancelledMessage);
         return;

@@ -8,6 +8,7 @@
 #include "app/platform.h"
 #include "core/lead_bytes.h"
 #include "core/text.h"
+#include "core/user_text.h"
 
 namespace brhtml {
 
@@ -15,7 +16,7 @@ namespace brhtml {
 inline constexpr std::size_t SaveDialogNameBytes = 260;
 
 // "ファイル"<source>"をHTMLに変換し、" CR LF ""<output>"に出力します。" CR LF "よろしいですか？"
-Text FileConfirmation(const Text& sourcePath, const Text& outputPath);
+UserText FileConfirmation(const FilePath& sourcePath, const FilePath& outputPath);
 
 // The page in the pieces it is written in: the title and the text in the
 // fixed frame, both unchanged, with <meta charset="label"> first in the head
@@ -24,6 +25,8 @@ Text FileConfirmation(const Text& sourcePath, const Text& outputPath);
 // text can be.
 std::vector<std::string_view> PagePieces(const Text& title, const Text& body, const char* label);
 
-void RunFileMode(const Text& sourcePath, Platform& platform, const LeadByteSet& leadBytes);
+// leadBytes: those of the ANSI code page. A source path in UTF-8 gives a
+// UTF-8 page, whatever the source holds.
+void RunFileMode(const FilePath& sourcePath, Platform& platform, const LeadByteSet& leadBytes);
 
 }  // namespace brhtml

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/text.h"
+#include "core/user_text.h"
 
 namespace brhtml {
 
@@ -17,14 +18,15 @@ namespace brhtml {
 inline constexpr unsigned ClipboardTextFormat = 1;
 inline constexpr unsigned ClipboardUnicodeTextFormat = 13;
 
-// The two prompt forms; every box has AppTitle as its caption and no owner.
+// The two prompt forms; every box has AppTitle as its caption and no owner,
+// and shows its text in Unicode.
 class Prompts {
 public:
     virtual ~Prompts() = default;
     // A Yes/No question with the question icon; true only for an explicit Yes.
-    virtual bool AskYesNo(const Text& question) = 0;
+    virtual bool AskYesNo(const UserText& question) = 0;
     // An information box with one OK button.
-    virtual void Inform(const Text& message) = 0;
+    virtual void Inform(const UserText& message) = 0;
 };
 
 // The process's clipboard object. Openings are counted: only the first opens
@@ -96,26 +98,28 @@ public:
     virtual void ReadBuffer(char* buffer, std::size_t count) = 0;
 };
 
+// Files by paths in the ANSI code page, or in UTF-8 where it lacks a
+// character of the name.
 class Files {
 public:
     virtual ~Files() = default;
     // Opens an existing file for reading; EFOpenError with the path when it
     // cannot be opened.
-    virtual std::unique_ptr<TFileStream> OpenRead(const Text& path) = 0;
+    virtual std::unique_ptr<TFileStream> OpenRead(const FilePath& path) = 0;
     // Writes the pieces, one after the other, as the whole new content of the
     // file at path. They go to a new file beside it first, which replaces the
     // old one only once complete; on any failure the old file stays as it
     // was. EFCreateError with the path when it cannot be written there,
     // EWriteError when a write fails.
-    virtual void WriteReplacing(const Text& path, const std::vector<std::string_view>& pieces) = 0;
+    virtual void WriteReplacing(const FilePath& path, const std::vector<std::string_view>& pieces) = 0;
 };
 
 struct SaveDialogSettings {
-    Text Title;
-    Text FileName;     // the proposed name, at most 260 bytes
-    Text Filter;       // "description|patterns"
+    Text Title;           // the program's own texts
+    FilePath FileName;    // the proposed name, at most 260 bytes (UTF-16 code units in UTF-8)
+    Text Filter;          // "description|patterns"
     int FilterIndex = 1;
-    Text InitialDir;   // empty: the system chooses
+    FilePath InitialDir;  // empty: the system chooses
 };
 
 // The system's save dialog, owned by the hidden application window, in
@@ -123,9 +127,10 @@ struct SaveDialogSettings {
 class TSaveDialog {
 public:
     virtual ~TSaveDialog() = default;
-    // The full path the user confirmed; nothing when the user cancelled.
-    // Raises when the dialog itself fails.
-    virtual std::optional<Text> Execute(const SaveDialogSettings& settings) = 0;
+    // The full path the user confirmed, in the ANSI code page when it holds
+    // it, else in UTF-8; nothing when the user cancelled. Raises when the
+    // dialog itself fails.
+    virtual std::optional<FilePath> Execute(const SaveDialogSettings& settings) = 0;
 };
 
 // Everything a run uses of the platform.

@@ -17,16 +17,34 @@ std::string FileMessage(const char* before, const std::string& fileName, const c
     return message;
 }
 
+constexpr char FileBefore[] = "ファイル ";
+constexpr char OpenAfter[] = " は開けません";
+constexpr char CreateAfter[] = " を作成できません";
+
 }  // namespace
 
 Exception::Exception(const char* kindName, std::string message, const void* raisedAt)
     : kindName_(kindName), message_(std::move(message)), raisedAt_(raisedAt) {}
 
-EFOpenError::EFOpenError(const std::string& fileName, const void* raisedAt)
-    : Exception("EFOpenError", FileMessage("ファイル ", fileName, " は開けません"), raisedAt) {}
+EFileError::EFileError(const char* kindName, const char* before, const FilePath& file, const char* after,
+                       const void* raisedAt)
+    : Exception(kindName, FileMessage(before, file.Bytes, after), raisedAt),
+      before_(before),
+      file_(file),
+      after_(after) {}
 
-EFCreateError::EFCreateError(const std::string& fileName, const void* raisedAt)
-    : Exception("EFCreateError", FileMessage("ファイル ", fileName, " を作成できません"), raisedAt) {}
+UserText EFileError::Shown() const {
+    UserText shown(before_);
+    shown.Add(file_.Bytes, file_.Form);
+    shown.Add(after_, TextForm::Own);
+    return shown;
+}
+
+EFOpenError::EFOpenError(const FilePath& file, const void* raisedAt)
+    : EFileError("EFOpenError", FileBefore, file, OpenAfter, raisedAt) {}
+
+EFCreateError::EFCreateError(const FilePath& file, const void* raisedAt)
+    : EFileError("EFCreateError", FileBefore, file, CreateAfter, raisedAt) {}
 
 EReadError::EReadError(const void* raisedAt) : Exception("EReadError", ReadErrorMessage, raisedAt) {}
 
@@ -47,12 +65,12 @@ __attribute__((noinline)) void RaiseException(const std::string& message) {
     throw Exception("Exception", message, BRHTML_CALLER_ADDRESS());
 }
 
-__attribute__((noinline)) void RaiseFOpenError(const std::string& fileName) {
-    throw EFOpenError(fileName, BRHTML_CALLER_ADDRESS());
+__attribute__((noinline)) void RaiseFOpenError(const FilePath& file) {
+    throw EFOpenError(file, BRHTML_CALLER_ADDRESS());
 }
 
-__attribute__((noinline)) void RaiseFCreateError(const std::string& fileName) {
-    throw EFCreateError(fileName, BRHTML_CALLER_ADDRESS());
+__attribute__((noinline)) void RaiseFCreateError(const FilePath& file) {
+    throw EFCreateError(file, BRHTML_CALLER_ADDRESS());
 }
 
 __attribute__((noinline)) void RaiseReadError() {

@@ -6,6 +6,8 @@
 #include <new>
 #include <string>
 
+#include "core/user_text.h"
+
 namespace brhtml {
 
 // The messages shown in the error report, in code page 932.
@@ -27,6 +29,9 @@ public:
     const char* KindName() const noexcept { return kindName_; }
     const std::string& Message() const noexcept { return message_; }
     const void* RaisedAt() const noexcept { return raisedAt_; }
+    // The message as the user reads it: the program's own text, with any
+    // path in the form it came in.
+    virtual UserText Shown() const { return UserText(message_); }
 
 private:
     const char* kindName_;
@@ -34,16 +39,29 @@ private:
     const void* raisedAt_;
 };
 
-// "ファイル <name> は開けません"
-class EFOpenError : public Exception {
+// An error about a file, whose message holds the file's name.
+class EFileError : public Exception {
 public:
-    EFOpenError(const std::string& fileName, const void* raisedAt);
+    EFileError(const char* kindName, const char* before, const FilePath& file, const char* after,
+               const void* raisedAt);
+    UserText Shown() const override;
+
+private:
+    const char* before_;
+    FilePath file_;
+    const char* after_;
+};
+
+// "ファイル <name> は開けません"
+class EFOpenError : public EFileError {
+public:
+    EFOpenError(const FilePath& file, const void* raisedAt);
 };
 
 // "ファイル <name> を作成できません"
-class EFCreateError : public Exception {
+class EFCreateError : public EFileError {
 public:
-    EFCreateError(const std::string& fileName, const void* raisedAt);
+    EFCreateError(const FilePath& file, const void* raisedAt);
 };
 
 // A read that did not deliver every byte asked for.
@@ -80,8 +98,8 @@ public:
 // Raise helpers. Each records the address its caller will return to, so the
 // report points at the code that failed rather than at the helper.
 [[noreturn]] void RaiseException(const std::string& message);
-[[noreturn]] void RaiseFOpenError(const std::string& fileName);
-[[noreturn]] void RaiseFCreateError(const std::string& fileName);
+[[noreturn]] void RaiseFOpenError(const FilePath& file);
+[[noreturn]] void RaiseFCreateError(const FilePath& file);
 [[noreturn]] void RaiseReadError();
 [[noreturn]] void RaiseWriteError();
 [[noreturn]] void RaiseRangeError();

@@ -153,6 +153,23 @@ SourceForm DetectSourceEncoding(std::string_view bytes) {
 
 Text Utf16ToWtf8(std::u16string_view units) { return EncodeUtf8(units, true, 0); }
 
+Text Utf16ToUtf8(std::u16string_view units) { return EncodeUtf8(units, false, 0); }
+
+Text CutToUtf16Units(const Text& bytes, std::size_t maxUnits) {
+    const auto* const begin = reinterpret_cast<const unsigned char*>(bytes.data());
+    const auto* const end = begin + bytes.size();
+    std::size_t units = 0;
+    const unsigned char* p = begin;
+    while (p != end) {
+        const std::size_t length = SequenceLength(p, end, true);
+        const std::size_t taken = length == 4 ? 2 : 1;
+        if (units + taken > maxUnits) break;
+        units += taken;
+        p += length == 0 ? 1 : length;
+    }
+    return bytes.substr(0, static_cast<std::size_t>(p - begin));
+}
+
 std::size_t Utf16Length(std::string_view bytes) {
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
     const auto* const end = p + bytes.size();

@@ -42,6 +42,12 @@ SourceForm DetectSourceEncoding(std::string_view bytes);
 // ERangeError when the result would be longer than a text can be.
 Text Utf16ToWtf8(std::u16string_view units);
 
+// UTF-16 as well-formed UTF-8: an unpaired surrogate becomes U+FFFD.
+Text Utf16ToUtf8(std::u16string_view units);
+
+// The UTF-8 text cut, at a character, to at most maxUnits UTF-16 code units.
+Text CutToUtf16Units(const Text& bytes, std::size_t maxUnits);
+
 // The inverse of Utf16ToWtf8; also exact on such a text after ASCII bytes
 // were inserted or removed. A byte that begins no well-formed sequence
 // becomes U+FFFD.

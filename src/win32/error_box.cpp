@@ -1,6 +1,7 @@
 #include "error_box.h"
 
 #include <cstdio>
+#include <iterator>
 
 #include "app/messages.h"
 #include "core/path_scan.h"
@@ -13,7 +14,7 @@ namespace {
 // The module that holds the address (this program when it is unknown) and
 // the address's offset from that module's load address.
 struct ModuleOffset {
-    Text Name;
+    FilePath Name;
     std::uint64_t Offset;
 };
 
@@ -23,11 +24,13 @@ ModuleOffset LocateAddress(const void* address, const LeadByteSet& leadBytes) {
         !GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
                             static_cast<LPCSTR>(address), &module))
         module = GetModuleHandleA(nullptr);
-    char path[MAX_PATH + 1] = {};
-    GetModuleFileNameA(module, path, MAX_PATH);
+    wchar_t path[MAX_PATH + 1] = {};
+    GetModuleFileNameW(module, path, MAX_PATH);
+    const FilePath file = PathFromWide(path);
+    const Text name = NamePart(file.Bytes, file.IsUnicode() ? LeadByteSet() : leadBytes);
     const auto base = reinterpret_cast<std::uintptr_t>(module);
     const auto at = reinterpret_cast<std::uintptr_t>(address);
-    return {NamePart(path, leadBytes), at >= base ? at - base : 0};
+    return {FilePath(name, file.Form), at >= base ? at - base : 0};
 }
 
 ErrorDescription DescribeFault(const EXCEPTION_RECORD& record) {
@@ -42,13 +45,24 @@ ErrorDescription DescribeFault(const EXCEPTION_RECORD& record) {
     default: {
         char code[16];
         std::snprintf(code, sizeof code, " (%08lX)", static_cast<unsigned long>(record.ExceptionCode));
-        return {"EExternalException", Text(ProcessorFaultMessage) + code, at};
+        return {"EExternalException", UserText(Text(ProcessorFaultMessage) + code), at};
     }
     }
 }
 
+// The fixed report in Unicode, made at start-up: showing it needs no memory.
+wchar_t fixedReport[256];
+wchar_t fixedCaption[64];
+
+void PrepareFixedReport() {
+    if (MultiByteToWideChar(OwnCodePage, 0, FixedErrorReport, -1, fixedReport, std::size(fixedReport)) == 0)
+        MultiByteToWideChar(CP_ACP, 0, FixedErrorReport, -1, fixedReport, std::size(fixedReport));
+    if (MultiByteToWideChar(OwnCodePage, 0, ErrorReportCaption, -1, fixedCaption, std::size(fixedCaption)) == 0)
+        MultiByteToWideChar(CP_ACP, 0, ErrorReportCaption, -1, fixedCaption, std::size(fixedCaption));
+}
+
 void ShowFixedReport() noexcept {
-    MessageBoxA(nullptr, FixedErrorReport, ErrorReportCaption, MB_OK | MB_ICONERROR | MB_TASKMODAL);
+    MessageBoxW(nullptr, fixedReport, fixedCaption, MB_OK | MB_ICONERROR | MB_TASKMODAL);
 }
 
 // Stack kept for the handlers after a stack overflow.
@@ -94,8 +108,9 @@ LONG WINAPI HandOverStackOverflow(EXCEPTION_POINTERS* pointers) {
 void ShowErrorReport(const ErrorDescription& error) {
     const LeadByteSet leadBytes = LeadBytesOfAnsiCodePage();
     const ModuleOffset where = LocateAddress(error.RaisedAt, leadBytes);
-    const Text report = FormatErrorReport(error, where.Name, where.Offset, leadBytes);
-    MessageBoxA(nullptr, report.c_str(), ErrorReportCaption, MB_OK | MB_ICONERROR | MB_TASKMODAL);
+    const UserText report = FormatErrorReport(error, where.Name, where.Offset, leadBytes);
+    MessageBoxW(nullptr, ToWide(report).c_str(), ToWide(UserText(ErrorReportCaption)).c_str(),
+                MB_OK | MB_ICONERROR | MB_TASKMODAL);
 }
 
 void ReportCurrentException() noexcept {
@@ -108,6 +123,7 @@ void ReportCurrentException() noexcept {
 }
 
 void InstallFaultReport() {
+    PrepareFixedReport();
     SetUnhandledExceptionFilter(ReportProcessorFault);
     ULONG reserve = FaultStackReserve;
     SetThreadStackGuarantee(&reserve);

@@ -10,6 +10,7 @@
 #include "app/messages.h"
 #include "core/errors.h"
 #include "core/path_scan.h"
+#include "win32_platform.h"
 
 namespace brhtml {
 
@@ -84,19 +85,54 @@ void WriteAll(HANDLE file, std::string_view bytes) {
 
 constexpr std::uint32_t CreateAttempts = 64;
 
+// The file functions for a path in either form: the A functions take a path
+// in the ANSI code page exactly as before, the W functions one in UTF-8.
+HANDLE CreateFileAt(const FilePath& path, DWORD access, DWORD disposition) {
+    if (path.IsUnicode())
+        return CreateFileW(ToWide(path).c_str(), access, 0, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+    return CreateFileA(path.Bytes.c_str(), access, 0, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+bool Exists(const FilePath& path) {
+    const DWORD attributes = path.IsUnicode() ? GetFileAttributesW(ToWide(path).c_str())
+                                              : GetFileAttributesA(path.Bytes.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES;
+}
+
+void Delete(const FilePath& path) {
+    if (path.IsUnicode())
+        DeleteFileW(ToWide(path).c_str());
+    else
+        DeleteFileA(path.Bytes.c_str());
+}
+
+// Both paths are in the same form: one is made from the other.
+bool Move(const FilePath& from, const FilePath& to, DWORD flags) {
+    if (to.IsUnicode()) return MoveFileExW(ToWide(from).c_str(), ToWide(to).c_str(), flags) != FALSE;
+    return MoveFileExA(from.Bytes.c_str(), to.Bytes.c_str(), flags) != FALSE;
+}
+
+bool Replace(const FilePath& replaced, const FilePath& replacement, const FilePath& backup) {
+    if (replaced.IsUnicode())
+        return ReplaceFileW(ToWide(replaced).c_str(), ToWide(replacement).c_str(), ToWide(backup).c_str(),
+                            REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr) != FALSE;
+    return ReplaceFileA(replaced.Bytes.c_str(), replacement.Bytes.c_str(), backup.Bytes.c_str(),
+                        REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr) != FALSE;
+}
+
 // A new, empty file beside path, made by us (GetTempFileNameA refuses folders
 // longer than 246 characters) and open for writing; removed when it goes out
 // of scope unless kept.
 class TemporaryBeside {
 public:
-    TemporaryBeside(const Text& path, const LeadByteSet& leadBytes) {
+    TemporaryBeside(const FilePath& path, const LeadByteSet& ansiLeadBytes) {
+        const LeadByteSet& leadBytes = path.IsUnicode() ? NoLeadBytes : ansiLeadBytes;
         const std::uint32_t seed = GetTickCount() ^ GetCurrentProcessId() << 16;
         for (std::uint32_t attempt = 0; attempt < CreateAttempts; ++attempt) {
             // Named before the file exists: once it does, nothing can fail
             // before this object knows it.
-            Text name = TemporaryPathBeside(path, seed + attempt * 0x9E3779B1u, leadBytes);
-            HANDLE file = CreateFileA(name.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                      FILE_ATTRIBUTE_NORMAL, nullptr);
+            FilePath name(TemporaryPathBeside(path.Bytes, seed + attempt * 0x9E3779B1u, leadBytes), path.Form);
+            HANDLE file = CreateFileAt(name, GENERIC_READ | GENERIC_WRITE, CREATE_NEW);
             if (file != INVALID_HANDLE_VALUE) {
                 name_ = std::move(name);
                 file_ = file;
@@ -108,13 +144,13 @@ public:
     }
     ~TemporaryBeside() {
         CloseFile();
-        if (!name_.empty()) DeleteFileA(name_.c_str());
+        if (Created()) Delete(name_);
     }
     TemporaryBeside(const TemporaryBeside&) = delete;
     TemporaryBeside& operator=(const TemporaryBeside&) = delete;
 
-    bool Created() const { return !name_.empty(); }
-    const Text& Name() const { return name_; }
+    bool Created() const { return !name_.Bytes.empty(); }
+    const FilePath& Name() const { return name_; }
     HANDLE File() const { return file_; }
     // False when closing fails.
     bool CloseFile() {
@@ -122,31 +158,29 @@ public:
         file_ = INVALID_HANDLE_VALUE;
         return closed;
     }
-    void Kept() { name_.clear(); }
+    void Kept() { name_.Bytes.clear(); }
 
 private:
-    Text name_;
+    static inline const LeadByteSet NoLeadBytes{};
+    FilePath name_;
     HANDLE file_ = INVALID_HANDLE_VALUE;
 };
 
 // Puts the complete file at temporary in path's place. An existing file is
-// replaced with ReplaceFileA, which keeps its attributes, ACL, streams and
+// replaced with ReplaceFile, which keeps its attributes, ACL, streams and
 // creation time; its old content goes to a backup beside it first, so that
 // a failure on the way leaves it under its name.
-void PutInPlace(TemporaryBeside& temporary, const Text& path, const LeadByteSet& leadBytes) {
-    if (GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES) {
-        if (!MoveFileExA(temporary.Name().c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-            RaiseFCreateError(path);
+void PutInPlace(TemporaryBeside& temporary, const FilePath& path, const LeadByteSet& leadBytes) {
+    if (!Exists(path)) {
+        if (!Move(temporary.Name(), path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) RaiseFCreateError(path);
         temporary.Kept();
         return;
     }
     TemporaryBeside backup(path, leadBytes);
     if (!backup.Created() || !backup.CloseFile()) RaiseFCreateError(path);
-    if (!ReplaceFileA(path.c_str(), temporary.Name().c_str(), backup.Name().c_str(), REPLACEFILE_IGNORE_MERGE_ERRORS,
-                      nullptr, nullptr)) {
+    if (!Replace(path, temporary.Name(), backup.Name())) {
         // The old file already went to the backup, the new one did not come.
-        if (GetLastError() == ERROR_UNABLE_TO_MOVE_REPLACEMENT_2)
-            MoveFileExA(backup.Name().c_str(), path.c_str(), MOVEFILE_WRITE_THROUGH);
+        if (GetLastError() == ERROR_UNABLE_TO_MOVE_REPLACEMENT_2) Move(backup.Name(), path, MOVEFILE_WRITE_THROUGH);
         RaiseFCreateError(path);
     }
     // The new file took the temporary name's place; the backup goes.
@@ -155,14 +189,14 @@ void PutInPlace(TemporaryBeside& temporary, const Text& path, const LeadByteSet&
 
 }  // namespace
 
-std::unique_ptr<TFileStream> Win32Files::OpenRead(const Text& path) {
+std::unique_ptr<TFileStream> Win32Files::OpenRead(const FilePath& path) {
     // Owned at once, so that a failure to make the stream still closes it.
-    Handle file(CreateFileA(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    Handle file(CreateFileAt(path, GENERIC_READ, OPEN_EXISTING));
     if (!file.Valid()) RaiseFOpenError(path);
     return std::make_unique<Win32FileStream>(std::move(file));
 }
 
-void Win32Files::WriteReplacing(const Text& path, const std::vector<std::string_view>& pieces) {
+void Win32Files::WriteReplacing(const FilePath& path, const std::vector<std::string_view>& pieces) {
     // A failure on the way leaves the file at path as it was: the page goes
     // to a temporary file beside it, which takes its place only once complete.
     TemporaryBeside temporary(path, leadBytes_);
@@ -172,30 +206,33 @@ void Win32Files::WriteReplacing(const Text& path, const std::vector<std::string_
     PutInPlace(temporary, path, leadBytes_);
 }
 
-std::optional<Text> Win32SaveDialog::Execute(const SaveDialogSettings& settings) {
+std::optional<FilePath> Win32SaveDialog::Execute(const SaveDialogSettings& settings) {
     // "description|patterns" becomes the dialog's list of NUL-separated
     // pairs; the filter is ASCII, so no "|" is a trail byte.
-    std::string filter = settings.Filter;
-    std::replace(filter.begin(), filter.end(), '|', '\0');
-    filter.append(2, '\0');
+    std::wstring filter = ToWide(UserText(settings.Filter));
+    std::replace(filter.begin(), filter.end(), L'|', L'\0');
+    filter.append(2, L'\0');
+    const std::wstring title = ToWide(UserText(settings.Title));
+    const std::wstring initialDir = ToWide(settings.InitialDir);
 
-    char name[MAX_PATH + 1] = {};
-    std::memcpy(name, settings.FileName.data(), std::min(settings.FileName.size(), std::size_t{MAX_PATH}));
+    wchar_t name[MAX_PATH + 1] = {};
+    const std::wstring proposed = ToWide(settings.FileName);
+    std::copy_n(proposed.begin(), std::min(proposed.size(), std::size_t{MAX_PATH}), name);
 
-    OPENFILENAMEA dialog{};
+    OPENFILENAMEW dialog{};
     dialog.lStructSize = sizeof dialog;
     dialog.hwndOwner = owner_;
     dialog.lpstrFilter = filter.c_str();
     dialog.nFilterIndex = static_cast<DWORD>(settings.FilterIndex);
     dialog.lpstrFile = name;
-    dialog.nMaxFile = sizeof name;
-    dialog.lpstrInitialDir = settings.InitialDir.empty() ? nullptr : settings.InitialDir.c_str();
-    dialog.lpstrTitle = settings.Title.c_str();
+    dialog.nMaxFile = MAX_PATH + 1;
+    dialog.lpstrInitialDir = initialDir.empty() ? nullptr : initialDir.c_str();
+    dialog.lpstrTitle = title.c_str();
     // Only the overwrite prompt: the read-only box stays, sizing stays off,
     // and no default extension is added to a typed name.
     dialog.Flags = OFN_OVERWRITEPROMPT | OFN_EXPLORER;
 
-    if (GetSaveFileNameA(&dialog)) return Text(name);
+    if (GetSaveFileNameW(&dialog)) return PathFromWide(name);
     // A failing dialog (a chosen name too long for the buffer, say) is an
     // error, not a cancel.
     if (const DWORD error = CommDlgExtendedError(); error != 0)

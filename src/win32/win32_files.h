@@ -12,8 +12,8 @@ class Win32Files final : public Files {
 public:
     // leadBytes: those of the ANSI code page, in which paths are given.
     explicit Win32Files(const LeadByteSet& leadBytes) : leadBytes_(leadBytes) {}
-    std::unique_ptr<TFileStream> OpenRead(const Text& path) override;
-    void WriteReplacing(const Text& path, const std::vector<std::string_view>& pieces) override;
+    std::unique_ptr<TFileStream> OpenRead(const FilePath& path) override;
+    void WriteReplacing(const FilePath& path, const std::vector<std::string_view>& pieces) override;
 
 private:
     LeadByteSet leadBytes_;
@@ -22,7 +22,7 @@ private:
 class Win32SaveDialog final : public TSaveDialog {
 public:
     explicit Win32SaveDialog(HWND owner) : owner_(owner) {}
-    std::optional<Text> Execute(const SaveDialogSettings& settings) override;
+    std::optional<FilePath> Execute(const SaveDialogSettings& settings) override;
 
 private:
     HWND owner_;

@@ -6,6 +6,7 @@
 
 #include "app/messages.h"
 #include "core/text.h"
+#include "core/unicode.h"
 
 namespace brhtml {
 
@@ -15,7 +16,58 @@ namespace {
     RaiseException(ConversionFailedMessage + std::to_string(GetLastError()) + "）");
 }
 
+// Bytes of a code page in UTF-16; characters the code page cannot map come
+// out as its default. Code page 932 comes with every Windows; were it
+// missing, the ANSI code page shows what it can.
+void AppendWide(std::wstring& out, const Text& bytes, UINT codePage) {
+    if (bytes.empty()) return;
+    const int count = NarrowTo<int>(bytes.size());
+    int size = MultiByteToWideChar(codePage, 0, bytes.data(), count, nullptr, 0);
+    if (size <= 0 && codePage != CP_ACP) {
+        codePage = CP_ACP;
+        size = MultiByteToWideChar(codePage, 0, bytes.data(), count, nullptr, 0);
+    }
+    if (size <= 0) RaiseConversionFailure();
+    const std::size_t at = out.size();
+    out.resize(at + static_cast<std::size_t>(size));
+    MultiByteToWideChar(codePage, 0, bytes.data(), count, out.data() + at, size);
+}
+
+void AppendWide(std::wstring& out, const TextPiece& piece) {
+    switch (piece.Form) {
+    case TextForm::Own:
+        AppendWide(out, piece.Bytes, OwnCodePage);
+        break;
+    case TextForm::Ansi:
+        AppendWide(out, piece.Bytes, CP_ACP);
+        break;
+    case TextForm::Utf8: {
+        const std::u16string units = Wtf8ToUtf16(piece.Bytes);
+        out.append(units.begin(), units.end());
+        break;
+    }
+    }
+}
+
 }  // namespace
+
+std::wstring ToWide(const UserText& text) {
+    std::wstring wide;
+    for (const TextPiece& piece : text.Pieces()) AppendWide(wide, piece);
+    return wide;
+}
+
+std::wstring ToWide(const FilePath& path) {
+    std::wstring wide;
+    AppendWide(wide, TextPiece{path.Bytes, path.Form});
+    return wide;
+}
+
+FilePath PathFromWide(std::wstring_view path) {
+    const std::u16string units(path.begin(), path.end());
+    if (std::optional<Text> ansi = Win32CodePage().FromUtf16Exactly(units)) return FilePath(std::move(*ansi));
+    return FilePath(Utf16ToWtf8(units), TextForm::Utf8);
+}
 
 LeadByteSet LeadBytesOfAnsiCodePage() {
     LeadByteSet leadBytes;
@@ -27,12 +79,13 @@ LeadByteSet LeadBytesOfAnsiCodePage() {
     return leadBytes;
 }
 
-bool Win32Prompts::AskYesNo(const Text& question) {
-    return MessageBoxA(nullptr, question.c_str(), AppTitle, MB_YESNO | MB_ICONQUESTION) == IDYES;
+bool Win32Prompts::AskYesNo(const UserText& question) {
+    return MessageBoxW(nullptr, ToWide(question).c_str(), ToWide(UserText(AppTitle)).c_str(), MB_YESNO | MB_ICONQUESTION) ==
+           IDYES;
 }
 
-void Win32Prompts::Inform(const Text& message) {
-    MessageBoxA(nullptr, message.c_str(), AppTitle, MB_OK | MB_ICONINFORMATION);
+void Win32Prompts::Inform(const UserText& message) {
+    MessageBoxW(nullptr, ToWide(message).c_str(), ToWide(UserText(AppTitle)).c_str(), MB_OK | MB_ICONINFORMATION);
 }
 
 unsigned Win32CodePage::Identifier() { return GetACP(); }

@@ -1,8 +1,11 @@
 #pragma once
 // Message boxes, the ANSI code page and the lead-byte set, through Win32.
 
+#include <string>
+
 #include "app/platform.h"
 #include "core/lead_bytes.h"
+#include "core/user_text.h"
 
 namespace brhtml {
 
@@ -10,10 +13,22 @@ namespace brhtml {
 // MessageBoxA and CreateFileA use).
 LeadByteSet LeadBytesOfAnsiCodePage();
 
+// The code page of the program's own texts.
+inline constexpr unsigned OwnCodePage = 932;
+
+// A text as Windows' W functions take it: each piece converted from its own
+// form.
+std::wstring ToWide(const UserText& text);
+std::wstring ToWide(const FilePath& path);
+
+// A path the system gave in UTF-16: in the ANSI code page when it holds the
+// path exactly, else in UTF-8.
+FilePath PathFromWide(std::wstring_view path);
+
 class Win32Prompts final : public Prompts {
 public:
-    bool AskYesNo(const Text& question) override;
-    void Inform(const Text& message) override;
+    bool AskYesNo(const UserText& question) override;
+    void Inform(const UserText& message) override;
 };
 
 class Win32CodePage final : public CodePage {

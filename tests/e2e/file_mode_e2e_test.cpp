@@ -314,7 +314,7 @@ void CheckStep(const Step& want, const Box& got) {
     switch (want.Kind) {
     case StepKind::Confirm:
         EXPECT_EQ(Hex(got.Caption), Hex(AppTitle));
-        EXPECT_EQ(Hex(got.Text), Hex(FileConfirmation(Expand(want.Text), Expand(want.Detail))));
+        EXPECT_EQ(Hex(got.Text), Hex(FileConfirmation(Expand(want.Text), Expand(want.Detail)).Bytes()));
         EXPECT_EQ(got.Buttons, (std::vector<int>{IDYES, IDNO}));
         EXPECT_FALSE(got.HasOwner);
         break;
@@ -446,7 +446,7 @@ TEST_F(FileModeScenario, DeepFolderReceivesThePage) {
     });
     ASSERT_EQ(RunFaults(run, 0), "");
     ASSERT_EQ(run.Boxes.size(), 3u);  // the confirmation, the title, the dialog
-    EXPECT_EQ(Hex(run.Boxes[0].Text), Hex(FileConfirmation(source, output)));
+    EXPECT_EQ(Hex(run.Boxes[0].Text), Hex(FileConfirmation(source, output).Bytes()));
     EXPECT_EQ(ReadBytes(output), std::optional<std::string>(Page("page.txt", "deep")));
     EXPECT_EQ(Leftovers(folder + "\\"), std::vector<std::string>{});
 }

@@ -168,8 +168,8 @@ TEST(ClipboardMode, TextThatCannotBeHadRaisesAndLeavesTheClipboard) {
 // clipboard closed and unwritten.
 class FailingPrompts final : public Prompts {
 public:
-    bool AskYesNo(const Text&) override { RaiseOutOfMemory(); }
-    void Inform(const Text&) override {}
+    bool AskYesNo(const UserText&) override { RaiseOutOfMemory(); }
+    void Inform(const UserText&) override {}
 };
 
 TEST(ClipboardMode, ErrorAtAQuestionClosesTheClipboard) {

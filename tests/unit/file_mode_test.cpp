@@ -113,15 +113,15 @@ TEST(FileMode, Scenarios) {
         RunFileMode(s.SourcePath, platform, Cp932);
 
         const Text outputPath = HtmlPathFor(s.SourcePath, Cp932);
-        std::vector<PromptEvent> expected = {Q(FileConfirmation(s.SourcePath, outputPath))};
+        std::vector<PromptEvent> expected = {Q(FileConfirmation(s.SourcePath, outputPath).Bytes())};
         expected.insert(expected.end(), s.Prompts.begin(), s.Prompts.end());
         EXPECT_EQ(world.Prompt.Shown, expected);
         EXPECT_EQ(world.Prompt.Unanswered(), 0u);
-        EXPECT_EQ(world.FileSystem.Opened, std::vector<Text>{s.SourcePath});
+        EXPECT_EQ(world.FileSystem.Opened, std::vector<FilePath>{s.SourcePath});
         EXPECT_EQ(world.Clipboard.SystemOpenings, 0);
         ASSERT_EQ(world.Dialog.Shown.size(), 1u);
         if (s.Page) {
-            EXPECT_EQ(world.FileSystem.Written, std::vector<Text>{*s.Chosen});
+            EXPECT_EQ(world.FileSystem.Written, std::vector<FilePath>{*s.Chosen});
             EXPECT_EQ(Hex(world.FileSystem.Disk[*s.Chosen].Content), Hex(*s.Page));
         } else {
             EXPECT_TRUE(world.FileSystem.Written.empty());
@@ -130,7 +130,7 @@ TEST(FileMode, Scenarios) {
 }
 
 TEST(FileMode, ConfirmationJoinsFivePieces) {
-    EXPECT_EQ(Hex(FileConfirmation("C:\\100%s.txt", "C:\\100%s.html")),
+    EXPECT_EQ(Hex(FileConfirmation("C:\\100%s.txt", "C:\\100%s.html").Bytes()),
               Hex("ファイル\"C:\\100%s.txt\"をHTMLに変換し、\r\n\"C:\\100%s.html\"に出力します。\r\nよろしいですか？"));
 }
 
@@ -216,10 +216,10 @@ TEST(FileMode, SaveDialogSettings) {
         ASSERT_EQ(world.Dialog.Shown.size(), 1u);
         const SaveDialogSettings& shown = world.Dialog.Shown[0];
         EXPECT_EQ(Hex(shown.Title), Hex(SaveDialogTitle));
-        EXPECT_EQ(Hex(shown.FileName), Hex(c.FileName));
+        EXPECT_EQ(Hex(shown.FileName.Bytes), Hex(c.FileName));
         EXPECT_EQ(shown.Filter, "HTML File(*.html;*.htm;*.shtml)|*.html;*.htm;*.shtml");
         EXPECT_EQ(shown.FilterIndex, 1);
-        EXPECT_EQ(Hex(shown.InitialDir), Hex(c.InitialDir));
+        EXPECT_EQ(Hex(shown.InitialDir.Bytes), Hex(c.InitialDir));
     }
 }
 
@@ -233,7 +233,7 @@ TEST(FileMode, LongProposedNameIsCutOnACharacter) {
     Platform platform = world.View();
     RunFileMode(source, platform, Cp932);
     ASSERT_EQ(world.Dialog.Shown.size(), 1u);
-    const Text& name = world.Dialog.Shown[0].FileName;
+    const Text& name = world.Dialog.Shown[0].FileName.Bytes;
     EXPECT_EQ(name.size(), 259u);
     EXPECT_EQ(name.back(), '\x5C') << "ends on the trail byte of a whole SO";
 }
@@ -261,6 +261,77 @@ TEST(FileMode, PageDeclaresTheAnsiCodePage) {
         RunFileMode("C:\\a.txt", platform, Cp932);
         EXPECT_EQ(world.FileSystem.Disk["C:\\a.html"].Content, Page("a.txt", "x", label));
     }
+}
+
+// A source path in UTF-8 (the ANSI code page lacks one of its characters):
+// every path stays UTF-8, scanned without lead bytes, and the page is UTF-8,
+// an ANSI source's text converted for it.
+struct Utf8PathCase {
+    const char* Shows;
+    Text Source;  // UTF-8
+    Text Content;
+    std::deque<bool> Answers;
+    Text Page;
+};
+
+const Utf8PathCase Utf8PathCases[] = {
+    {"ANSI text, name-only title", Utf8(u8"C:\\한국\\메모.txt"), "日本 x", {true, false}, Utf8Page(u8"메모.txt", u8"日本 x")},
+    {"UTF-8 text with BOM, full-path title", Utf8(u8"C:\\😀.txt"), "\xEF\xBB\xBF" + Utf8(u8"é"), {true, true},
+     Utf8Page(u8"C:\\😀.txt", u8"é")},
+    {"a name ending in ソ, whose UTF-8 holds no backslash", Utf8(u8"C:\\한\\ソ"), "x", {true, false},
+     Utf8Page(u8"ソ", u8"x")},
+};
+
+TEST(FileMode, Utf8SourcePath) {
+    for (const auto& c : Utf8PathCases) {
+        SCOPED_TRACE(c.Shows);
+        FakeWorld world(c.Answers);
+        const FilePath source(c.Source, TextForm::Utf8);
+        world.FileSystem.Disk[c.Source] = {c.Content, std::nullopt};
+        const FilePath chosen(Utf8(u8"D:\\출력.html"), TextForm::Utf8);
+        world.Dialog.Answer = chosen;
+        Platform platform = world.View();
+
+        RunFileMode(source, platform, Cp932);
+
+        const FilePath output(HtmlPathFor(c.Source, LeadByteSet()), TextForm::Utf8);
+        ASSERT_FALSE(world.Prompt.ShownTexts.empty());
+        EXPECT_EQ(world.Prompt.ShownTexts[0], FileConfirmation(source, output));
+        EXPECT_EQ(world.FileSystem.Opened, std::vector<FilePath>{source});
+        ASSERT_EQ(world.Dialog.Shown.size(), 1u);
+        EXPECT_EQ(world.Dialog.Shown[0].FileName, output);
+        EXPECT_EQ(world.Dialog.Shown[0].InitialDir,
+                  FilePath(DialogFolderOf(c.Source, LeadByteSet()), TextForm::Utf8));
+        EXPECT_EQ(world.FileSystem.Written, std::vector<FilePath>{chosen});
+        EXPECT_EQ(Hex(world.FileSystem.Disk[chosen.Bytes].Content), Hex(c.Page));
+    }
+}
+
+TEST(FileMode, MissingUtf8SourceNamesItInUtf8) {
+    FakeWorld world({true});
+    Platform platform = world.View();
+    const FilePath source(Utf8(u8"C:\\無い한.txt"), TextForm::Utf8);
+    try {
+        RunFileMode(source, platform, Cp932);
+        ADD_FAILURE() << "nothing raised";
+    } catch (const EFOpenError& e) {
+        const std::vector<TextPiece> shown = {
+            {"ファイル ", TextForm::Own}, {source.Bytes, TextForm::Utf8}, {" は開けません", TextForm::Own}};
+        EXPECT_EQ(e.Shown().Pieces(), shown);
+    }
+}
+
+// The dialog's buffer holds 260 UTF-16 code units for a UTF-8 name.
+TEST(FileMode, LongUtf8ProposedNameIsCutToTheDialogsBuffer) {
+    Text source = "C:\\";
+    for (int i = 0; i < 300; ++i) source += Utf8(u8"한");
+    source += ".txt";
+    FakeWorld world({true, false});
+    world.FileSystem.Disk[source] = {"", std::nullopt};
+    Platform platform = world.View();
+    RunFileMode(FilePath(source, TextForm::Utf8), platform, Cp932);
+    ASSERT_EQ(world.Dialog.Shown.size(), 1u);
+    EXPECT_EQ(world.Dialog.Shown[0].FileName.Bytes, source.substr(0, 3 + 257 * 3));
 }
 
 }  // namespace

@@ -190,6 +190,15 @@ TEST(Wtf8, WellFormedUtf16GivesUtf8) {
     EXPECT_FALSE(IsUtf8(Utf16ToWtf8(u"a\xD800")));
 }
 
+TEST(CutToUtf16Units, NeverHalvesACharacter) {
+    const Text text = Utf8(u8"aé日😀b");  // 1 + 1 + 1 + 2 + 1 code units
+    const std::pair<std::size_t, std::size_t> cuts[] = {{0, 0}, {1, 1}, {2, 3}, {3, 6}, {4, 6}, {5, 10}, {6, 11}, {9, 11}};
+    for (const auto& [units, bytes] : cuts) {
+        SCOPED_TRACE(units);
+        EXPECT_EQ(Hex(CutToUtf16Units(text, units)), Hex(text.substr(0, bytes)));
+    }
+}
+
 struct LabelCase {
     unsigned CodePage;
     const char* Label;  // nullptr: no declaration

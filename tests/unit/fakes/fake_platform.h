@@ -39,15 +39,17 @@ class FakePrompts final : public Prompts {
 public:
     explicit FakePrompts(std::deque<bool> answers = {}) : script_(std::move(answers)) {}
 
-    bool AskYesNo(const Text& question) override {
+    bool AskYesNo(const UserText& question) override {
         if (OnPrompt) OnPrompt();
-        Shown.push_back({PromptKind::Question, question});
-        return script_(question);
+        Shown.push_back({PromptKind::Question, question.Bytes()});
+        ShownTexts.push_back(question);
+        return script_(question.Bytes());
     }
 
-    void Inform(const Text& message) override {
+    void Inform(const UserText& message) override {
         if (OnPrompt) OnPrompt();
-        Shown.push_back({PromptKind::Information, message});
+        Shown.push_back({PromptKind::Information, message.Bytes()});
+        ShownTexts.push_back(message);
     }
 
     // Called at every prompt, before it is recorded.
@@ -56,6 +58,8 @@ public:
     std::size_t Unanswered() const { return script_.Unused(); }
 
     std::vector<PromptEvent> Shown;
+    // The same texts with the forms of their pieces.
+    std::vector<UserText> ShownTexts;
 
 private:
     ScriptedAsk script_;
@@ -246,25 +250,26 @@ public:
         std::optional<std::int64_t> ReportedSize;  // a size other than the content's
     };
 
-    std::unique_ptr<TFileStream> OpenRead(const Text& path) override {
+    std::unique_ptr<TFileStream> OpenRead(const FilePath& path) override {
         Opened.push_back(path);
-        auto it = Disk.find(path);
+        auto it = Disk.find(path.Bytes);
         if (it == Disk.end()) RaiseFOpenError(path);
         return std::make_unique<Stream>(*this, it->second);
     }
 
-    void WriteReplacing(const Text& path, const std::vector<std::string_view>& pieces) override {
-        if (Unwritable.count(path) != 0) RaiseFCreateError(path);
+    void WriteReplacing(const FilePath& path, const std::vector<std::string_view>& pieces) override {
+        if (Unwritable.count(path.Bytes) != 0) RaiseFCreateError(path);
         Text bytes;
         for (std::string_view piece : pieces) bytes += piece;
-        Disk[path] = {bytes, std::nullopt};
+        Disk[path.Bytes] = {bytes, std::nullopt};
         Written.push_back(path);
     }
 
+    // By the bytes of their paths.
     std::map<Text, File> Disk;
     std::set<Text> Unwritable;
-    std::vector<Text> Opened;
-    std::vector<Text> Written;
+    std::vector<FilePath> Opened;
+    std::vector<FilePath> Written;
     int OpenStreams = 0;
     std::int64_t BytesRead = 0;
 
@@ -294,13 +299,13 @@ private:
 // with nothing as a cancel.
 class FakeSaveDialog final : public TSaveDialog {
 public:
-    std::optional<Text> Execute(const SaveDialogSettings& settings) override {
+    std::optional<FilePath> Execute(const SaveDialogSettings& settings) override {
         Shown.push_back(settings);
         if (Fails) RaiseException("dialog failed");
         return Answer;
     }
 
-    std::optional<Text> Answer;
+    std::optional<FilePath> Answer;
     bool Fails = false;
     std::vector<SaveDialogSettings> Shown;
 };
