@@ -480,6 +480,51 @@ TEST_F(FileModeScenario, ReplacingAHiddenFileKeepsItHidden) {
     EXPECT_EQ(Leftovers(WorkFolder()), std::vector<std::string>{});
 }
 
+// A name code page 932 lacks (hangul, an emoji), dropped as Explorer drops
+// it: the program works on the Unicode name, shows it whole and writes a
+// UTF-8 page, the Shift-JIS text converted for it.
+TEST_F(FileModeScenario, NameTheCodePageLacks) {
+    const std::string ansiFolder = WorkFolder();
+    const std::wstring folder(ansiFolder.begin(), ansiFolder.end());  // an ASCII folder
+    const std::u16string name = u"한국😀";
+    const std::wstring source = folder + std::wstring(name.begin(), name.end()) + L".txt";
+    const std::wstring output = folder + std::wstring(name.begin(), name.end()) + L".html";
+    HANDLE file = CreateFileW(source.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE) << "cannot create the source";
+    DWORD written = 0;
+    ASSERT_TRUE(WriteFile(file, "ｱｲｳ", 3, &written, nullptr) && written == 3);  // half-width katakana in code page 932
+    CloseHandle(file);
+
+    std::wstring proposed;
+    const RunResult run = RunBrhtmlW(L" \"" + source + L"\"", [&](const Box& box, HWND window) {
+        if (box.IsSaveDialog) {
+            proposed = box.FileNameW;
+            SaveAs(window, "");
+            return 0;
+        }
+        return box.Text == TitleQuestion ? IDNO : IDYES;
+    });
+    ASSERT_EQ(RunFaults(run, 0), "");
+    ASSERT_EQ(run.Boxes.size(), 3u);
+    const std::u16string confirmation = u"ファイル\"" + std::u16string(source.begin(), source.end()) +
+                                        u"\"をHTMLに変換し、\r\n\"" + std::u16string(output.begin(), output.end()) +
+                                        u"\"に出力します。\r\nよろしいですか？";
+    EXPECT_TRUE(run.Boxes[0].TextW == std::wstring(confirmation.begin(), confirmation.end()))
+        << "the confirmation does not show the name whole";
+    EXPECT_TRUE(proposed == std::wstring(name.begin(), name.end()) + L".html") << "the proposed name is not whole";
+
+    HANDLE page = CreateFileW(output.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(page, INVALID_HANDLE_VALUE) << "no page written";
+    std::string bytes(GetFileSize(page, nullptr), '\0');
+    DWORD got = 0;
+    ReadFile(page, bytes.data(), static_cast<DWORD>(bytes.size()), &got, nullptr);
+    CloseHandle(page);
+    const std::string expected = Page(U8(u8"한국😀.txt"), U8(u8"ｱｲｳ"), "UTF-8");
+    EXPECT_EQ(Hex(bytes), Hex(expected));
+    DeleteFileW(source.c_str());
+    DeleteFileW(output.c_str());
+}
+
 // Pages for the browser check that runs after this suite
 // (tests/browser_check.sh): beside each page, "<name>.expected" holds in
 // UTF-8 the title and the body text that a browser must show. Short and

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <set>
 
@@ -25,6 +26,12 @@ std::string WindowText(HWND window) {
     char buffer[4096] = {};
     const LRESULT length = SendMessageA(window, WM_GETTEXT, sizeof buffer, reinterpret_cast<LPARAM>(buffer));
     return std::string(buffer, static_cast<std::size_t>(length));
+}
+
+std::wstring WindowTextW(HWND window) {
+    wchar_t buffer[4096] = {};
+    const LRESULT length = SendMessageW(window, WM_GETTEXT, std::size(buffer), reinterpret_cast<LPARAM>(buffer));
+    return std::wstring(buffer, static_cast<std::size_t>(length));
 }
 
 std::string ClassName(HWND window) {
@@ -63,10 +70,12 @@ std::vector<std::string> FileTypes(HWND dialog) {
 Box ReadBox(HWND window) {
     Box box;
     box.Caption = WindowText(window);
+    box.CaptionW = WindowTextW(window);
     box.HasOwner = GetWindow(window, GW_OWNER) != nullptr;
     box.IsSaveDialog = GetDlgItem(window, 0x47C) != nullptr || GetDlgItem(window, 0x480) != nullptr;
     if (box.IsSaveDialog) {
         box.FileName = WindowText(NameField(window));
+        box.FileNameW = WindowTextW(NameField(window));
         box.FileTypes = FileTypes(window);
         return box;
     }
@@ -75,7 +84,10 @@ Box ReadBox(HWND window) {
         const LONG style = GetWindowLongA(child, GWL_STYLE);
         if ((style & SS_TYPEMASK) == SS_ICON) continue;
         const std::string text = WindowText(child);
-        if (!text.empty()) box.Text = text;
+        if (!text.empty()) {
+            box.Text = text;
+            box.TextW = WindowTextW(child);
+        }
     }
     for (int id : {IDYES, IDNO, IDOK, IDCANCEL}) {
         HWND button = GetDlgItem(window, id);
@@ -141,15 +153,52 @@ void SaveAs(HWND dialog, const std::string& name) {
     PostMessageA(dialog, WM_COMMAND, IDOK, 0);
 }
 
+namespace {
+
+// Starts a process; false when it could not be started.
+using Start = std::function<bool(PROCESS_INFORMATION& process)>;
+
+RunResult Run(const Start& start, const BoxHandler& handler, DWORD timeoutMs);
+
+}  // namespace
+
 RunResult RunExe(const std::string& exePath, const std::string& arguments, const BoxHandler& handler,
                  const std::string& folder, DWORD timeoutMs) {
-    RunResult result;
-    std::string commandLine = "\"";
-    commandLine += exePath;
-    commandLine += '"';
+    const std::string commandLine = "\"" + exePath + "\"" + arguments;
+    return Run(
+        [&](PROCESS_INFORMATION& process) {
+            STARTUPINFOA startup{};
+            startup.cb = sizeof startup;
+            std::vector<char> line(commandLine.begin(), commandLine.end());
+            line.push_back('\0');
+            return CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                                  folder.empty() ? nullptr : folder.c_str(), &startup, &process) != FALSE;
+        },
+        handler, timeoutMs);
+}
+
+RunResult RunBrhtmlW(const std::wstring& arguments, const BoxHandler& handler) {
+    const std::string exe = BrhtmlPath();
+    std::wstring commandLine = L"\"";
+    commandLine.append(exe.begin(), exe.end());  // an ASCII path
+    commandLine += L"\"";
     commandLine += arguments;
-    STARTUPINFOA startup{};
-    startup.cb = sizeof startup;
+    return Run(
+        [&](PROCESS_INFORMATION& process) {
+            STARTUPINFOW startup{};
+            startup.cb = sizeof startup;
+            std::vector<wchar_t> line(commandLine.begin(), commandLine.end());
+            line.push_back(L'\0');
+            return CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                                  &process) != FALSE;
+        },
+        handler, 60000);
+}
+
+namespace {
+
+RunResult Run(const Start& start, const BoxHandler& handler, DWORD timeoutMs) {
+    RunResult result;
     PROCESS_INFORMATION process{};
     // Wine now and then fails a process start with an internal error; a
     // process that did not start has done nothing, so starting again is safe.
@@ -157,10 +206,7 @@ RunResult RunExe(const std::string& exePath, const std::string& arguments, const
     LARGE_INTEGER startedAt;
     QueryPerformanceCounter(&startedAt);
     for (int attempt = 0; attempt < 5 && !started; ++attempt) {
-        std::vector<char> line(commandLine.begin(), commandLine.end());
-        line.push_back('\0');
-        started = CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                                 folder.empty() ? nullptr : folder.c_str(), &startup, &process) != FALSE;
+        started = start(process);
         if (!started) Sleep(200);
     }
     if (!started) {
@@ -219,6 +265,8 @@ RunResult RunExe(const std::string& exePath, const std::string& arguments, const
     CloseHandle(process.hProcess);
     return result;
 }
+
+}  // namespace
 
 std::string RunFaults(const RunResult& run, DWORD expectedExitCode) {
     std::string faults;

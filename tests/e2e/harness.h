@@ -18,6 +18,10 @@ namespace brhtml::e2e {
 struct Box {
     std::string Caption;
     std::string Text;
+    // The same read as Unicode: what the box shows, whatever the reader's
+    // code page (the A reads convert with it and hide mojibake).
+    std::wstring CaptionW;
+    std::wstring TextW;
     std::vector<int> Buttons;  // IDYES, IDNO, IDOK, IDCANCEL present, in that order
     int DefaultButton = 0;
     bool HasOwner = false;
@@ -25,6 +29,7 @@ struct Box {
     // Of a save dialog: the name field (Wine shows the name part of the
     // proposed path) and the file-type entries.
     std::string FileName;
+    std::wstring FileNameW;
     std::vector<std::string> FileTypes;
 };
 
@@ -70,6 +75,10 @@ inline RunResult RunBrhtml(const std::string& arguments, const BoxHandler& handl
                            const std::string& folder = "") {
     return RunExe(BrhtmlPath(), arguments, handler, folder);
 }
+
+// Starts brhtml.exe as Explorer starts a program: CreateProcessW with the
+// command line "<quoted exe path><arguments>" in UTF-16.
+RunResult RunBrhtmlW(const std::wstring& arguments, const BoxHandler& handler);
 
 // A handler that answers from a script, in order; a box beyond the script is
 // unscripted.

@@ -75,6 +75,32 @@ void Run(const std::string& arguments, const std::vector<Shot>& shots) {
     });
 }
 
+// The file confirmation as a Western system shows it (run under
+// LC_ALL=en_US.UTF-8): a file named メモ.txt, started with a Unicode command
+// line as Explorer starts it.
+int WesternQuestion() {
+    wchar_t temp[MAX_PATH] = {};
+    GetTempPathW(MAX_PATH, temp);
+    const std::u16string name = u"メモ.txt";
+    const std::wstring source = std::wstring(temp) + std::wstring(name.begin(), name.end());
+    HANDLE file = CreateFileW(source.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        std::printf("could not write the sample file\n");
+        return 1;
+    }
+    DWORD written = 0;
+    WriteFile(file, "hello\r\n", 7, &written, nullptr);
+    CloseHandle(file);
+    std::size_t next = 0;
+    RunBrhtmlW(L" \"" + source + L"\"", [&](const Box&, HWND window) {
+        if (next++ > 0) return IDNO;
+        Shoot(window, "western-file-confirm");
+        return IDNO;
+    });
+    DeleteFileW(source.c_str());
+    return 0;
+}
+
 int NoClipboard() {
     std::printf("the clipboard could not be prepared\n");
     return 1;
@@ -83,12 +109,13 @@ int NoClipboard() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::printf("usage: brhtml_screenshots <unix folder for the pictures>\n");
+    if (argc != 2 && !(argc == 3 && std::string(argv[2]) == "--western")) {
+        std::printf("usage: brhtml_screenshots <unix folder for the pictures> [--western]\n");
         return 2;
     }
     folder = argv[1];
     WaitForDesktop();
+    if (argc == 3) return WesternQuestion();
 
     const std::string html = "Version:0.9\r\n<html><body><!--StartFragment--><b>x</b><!--EndFragment--></body></html>";
     if (!PutClipboard({{CF_TEXT, "<b>ようこそ</b>\r\n詳しくは http://example.com/ へ。\r\n"}, {HtmlFormat(), html}}))

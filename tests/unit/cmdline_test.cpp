@@ -47,6 +47,30 @@ TEST(SplitCommandLine, Cases) {
     }
 }
 
+Text Utf8(const char8_t* text) { return reinterpret_cast<const char*>(text); }
+
+// The Unicode command line in UTF-8, split without lead bytes: no byte of a
+// UTF-8 multi-byte character is a blank or a quote, so names stay whole
+// where code page 932's lead bytes would take a quote or blank along.
+TEST(SplitCommandLine, Utf8WithoutLeadBytes) {
+    const struct {
+        const char* Shows;
+        Text Line;
+        std::vector<Text> Arguments;
+    } cases[] = {
+        {"quoted hangul and emoji", Utf8(u8"x \"C:\\한국 😀.txt\" y"), {Utf8(u8"C:\\한국 😀.txt"), "y"}},
+        {"a quote right after あ (E3 81 82)", Utf8(u8"x \"あ\" y"), {Utf8(u8"あ"), "y"}},
+        {"a blank right after あ", Utf8(u8"x あ y"), {Utf8(u8"あ"), "y"}},
+        {"accented letters", Utf8(u8"x C:\\résumé.txt"), {Utf8(u8"C:\\résumé.txt")}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Shows);
+        EXPECT_EQ(SplitCommandLine(c.Line, LeadByteSet()), c.Arguments);
+    }
+    // Under code page 932 the 0x82 of あ takes the closing quote along.
+    EXPECT_NE(SplitCommandLine(Utf8(u8"x \"あ\" y"), LeadByteSet::Cp932()), (std::vector<Text>{Utf8(u8"あ"), "y"}));
+}
+
 TEST(SplitCommandLine, SingleByteCodePageSplitsAtEveryBlank) {
     const std::vector<Text> got = SplitCommandLine("x \x83 a", LeadByteSet());
     EXPECT_EQ(got, (std::vector<Text>{"\x83", "a"}));

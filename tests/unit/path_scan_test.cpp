@@ -90,6 +90,25 @@ TEST(CutAtCharacter, NeverHalvesADoubleByteCharacter) {
     EXPECT_EQ(Hex(CutAtCharacter(SO SO, 3, LeadByteSet())), Hex(Text(SO SO).substr(0, 3)));
 }
 
+Text Utf8(const char8_t* text) { return reinterpret_cast<const char*>(text); }
+
+// A path in UTF-8 is scanned without lead bytes: no byte of a multi-byte
+// character is a period, backslash or colon. ソ in UTF-8 (E3 82 BD) holds no
+// 0x5C at all.
+TEST(PathScans, Utf8WithoutLeadBytes) {
+    // Texts in variables: the macros' own texts are narrow literals, and
+    // code page 932 lacks hangul and emoji.
+    const LeadByteSet none;
+    const Text path = Utf8(u8"C:\\한국\\ソ😀.txt");
+    const Text name = Utf8(u8"ソ😀.txt"), html = Utf8(u8"C:\\한국\\ソ😀.html"), folder = Utf8(u8"C:\\한국");
+    EXPECT_EQ(Hex(NamePart(path, none)), Hex(name));
+    EXPECT_EQ(Hex(HtmlPathFor(path, none)), Hex(html));
+    EXPECT_EQ(Hex(DialogFolderOf(path, none)), Hex(folder));
+    const Text temporary = TemporaryPathBeside(path, 0xABCDEF01, none);
+    EXPECT_EQ(Hex(temporary.substr(0, folder.size() + 1)), Hex(folder + "\\"));
+    EXPECT_EQ(temporary.size(), folder.size() + 1 + 9);
+}
+
 const PathCase TemporaryCases[] = {
     {"as long as the name", "C:\\data\\memo.html", "C:\\data\\~0012ABCD"},
     {"at most nine bytes", "C:\\data\\a-long-name.html", "C:\\data\\~0012ABCD"},

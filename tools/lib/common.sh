@@ -60,24 +60,30 @@ build_preset() {
         quietly cmake --build --preset "$preset"
 }
 
-# Generates ja_JP.UTF-8 once: without it Wine silently falls back to code
-# page 1252.
-ensure_japanese_locale() {
-    if locale -a 2>/dev/null | grep -qi '^ja_JP\.utf-\?8$'; then
-        return 0
-    fi
+# Generates ja_JP.UTF-8 (a Japanese system: ANSI code page 932) and
+# en_US.UTF-8 (a Western one: 1252) once: without a generated locale Wine
+# silently falls back to code page 1252.
+ensure_locales() {
+    local wanted=() locale
+    for locale in ja_JP en_US; do
+        locale -a 2>/dev/null | grep -qi "^$locale\.utf-\?8$" || wanted+=("$locale")
+    done
+    [ ${#wanted[@]} -eq 0 ] && return 0
     local sudo=()
     [ "$(id -u)" -eq 0 ] || sudo=(sudo)
-    "${sudo[@]}" sed -i 's/^# *\(ja_JP\.UTF-8 UTF-8\)/\1/' /etc/locale.gen
-    grep -q '^ja_JP.UTF-8 UTF-8' /etc/locale.gen || echo 'ja_JP.UTF-8 UTF-8' | "${sudo[@]}" tee -a /etc/locale.gen >/dev/null
+    for locale in "${wanted[@]}"; do
+        "${sudo[@]}" sed -i "s/^# *\($locale\.UTF-8 UTF-8\)/\1/" /etc/locale.gen
+        grep -q "^$locale.UTF-8 UTF-8" /etc/locale.gen || echo "$locale.UTF-8 UTF-8" | "${sudo[@]}" tee -a /etc/locale.gen >/dev/null
+    done
     quietly "${sudo[@]}" locale-gen
 }
 
 # Makes a Wine prefix in a new temporary folder, set up for unattended runs
-# as a Japanese system, and exports it with the locale. The caller removes it
+# as a Japanese system (or in the locale given), and exports it with the
+# locale. The caller removes it
 # with end_wine_prefix.
 start_wine_prefix() {
-    export WINEPREFIX WINEDEBUG=-all LC_ALL=ja_JP.UTF-8
+    export WINEPREFIX WINEDEBUG=-all LC_ALL=${1:-ja_JP.UTF-8}
     WINEPREFIX=$(mktemp -d /tmp/brhtml-wine.XXXXXX)
     # Managed=N: without a window manager each closed window costs 2 s.
     # No crash dialog and a debugger that does not exist: a crash ends the
@@ -106,6 +112,7 @@ end_wine_prefix() {
     [ -n "${WINEPREFIX:-}" ] || return 0
     wineserver -k >/dev/null 2>&1 || true
     rm -rf "$WINEPREFIX"
+    WINEPREFIX=""
 }
 
 # The fuzz targets, as fuzz/targets lists them.

@@ -1,0 +1,177 @@
+// The real brhtml.exe under Wine as a Western system (LC_ALL=en_US.UTF-8,
+// ANSI code page 1252), started as Explorer starts a program: CreateProcessW
+// with a Unicode command line. Every box is read as Unicode and compared
+// with the Japanese text written here independently of the program's own
+// constants, so a text shown from the wrong code page fails.
+
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <cstdio>
+#include <optional>
+#include <string>
+
+#include "app/version.h"
+#include "harness.h"
+
+namespace brhtml::e2e {
+namespace {
+
+std::wstring W(std::u16string_view text) { return std::wstring(text.begin(), text.end()); }
+
+const std::wstring Caption = W(u"brhtml Ver " BRHTML_VERSION u" - テキストをHTMLに変換");
+
+// The code units in hex, for failure messages.
+std::string Units(std::wstring_view text) {
+    std::string out;
+    for (wchar_t c : text) {
+        char buf[8];
+        std::snprintf(buf, sizeof buf, "%04X ", static_cast<unsigned>(c));
+        out += buf;
+    }
+    return out;
+}
+
+// A folder of the test's own, with a trailing backslash.
+std::wstring WorkFolder() {
+    wchar_t temp[MAX_PATH] = {};
+    GetTempPathW(MAX_PATH, temp);
+    return std::wstring(temp) + L"brhtml western\\";
+}
+
+void WriteBytes(const std::wstring& path, const std::string& bytes) {
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE) << "cannot create " << Units(path);
+    DWORD written = 0;
+    const BOOL wrote = WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+    const BOOL closed = CloseHandle(file);
+    ASSERT_TRUE(wrote && closed && written == bytes.size()) << "cannot write " << Units(path);
+}
+
+std::optional<std::string> ReadBytes(const std::wstring& path) {
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return std::nullopt;
+    std::string bytes(GetFileSize(file, nullptr), '\0');
+    DWORD got = 0;
+    ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &got, nullptr);
+    CloseHandle(file);
+    return bytes;
+}
+
+std::string U8(const char8_t* text) { return reinterpret_cast<const char*>(text); }
+
+std::string Utf8Page(const std::string& title, const std::string& body) {
+    return "<html><head><meta charset=\"UTF-8\"><title>" + title + "</title></head><body>\r\n" + body +
+           "</body></html>\r\n";
+}
+
+std::wstring Confirmation(const std::wstring& source, const std::wstring& output) {
+    return W(u"ファイル\"") + source + W(u"\"をHTMLに変換し、\r\n\"") + output + W(u"\"に出力します。\r\nよろしいですか？");
+}
+
+const std::wstring TitleQuestion =
+    W(u"タイトルをフルパスのファイル名にしますか？なお、\"いいえ\"を選択した場合、ファイル名のみになります。");
+
+class WesternSystem : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(GetACP(), 1252u) << "not started as a Western system";
+        CreateDirectoryW(WorkFolder().c_str(), nullptr);
+    }
+};
+
+void ExpectQuestion(const Box& box, const std::wstring& text) {
+    EXPECT_EQ(Units(box.CaptionW), Units(Caption));
+    EXPECT_EQ(Units(box.TextW), Units(text));
+    EXPECT_EQ(box.Buttons, (std::vector<int>{IDYES, IDNO}));
+}
+
+TEST_F(WesternSystem, ClipboardQuestionsAndAJapaneseTextConvertedWhole) {
+    const std::u16string text = u"日本語のテキスト\r\nhttp://x.jp/";
+    ASSERT_TRUE(PutClipboard({{CF_UNICODETEXT, std::string(reinterpret_cast<const char*>(text.data()), text.size() * 2)}}))
+        << "the clipboard could not be prepared";
+    const RunResult run = RunBrhtmlW(L"", Script({IDYES, IDYES}));
+    ASSERT_EQ(RunFaults(run, 0), "");
+    ASSERT_EQ(run.Boxes.size(), 2u);
+    ExpectQuestion(run.Boxes[0], W(u"クリップボード内の改行を<br>に変換します。よろしいですか？"));
+    ExpectQuestion(run.Boxes[1], W(u"URLが見つかりました。タグに変換しますか？\r\nhttp://x.jp/"));
+
+    const std::optional<std::string> data = ClipboardData(CF_UNICODETEXT);
+    ASSERT_TRUE(data.has_value());
+    std::wstring written(reinterpret_cast<const wchar_t*>(data->data()), data->size() / 2);
+    written = written.substr(0, written.find(L'\0'));
+    EXPECT_EQ(Units(written), Units(W(u"日本語のテキスト<br>\r\n<a href=\"http://x.jp/\">http://x.jp/</a>")));
+}
+
+TEST_F(WesternSystem, FileWithAJapaneseName) {
+    const std::wstring source = WorkFolder() + W(u"メモ.txt");
+    const std::wstring output = WorkFolder() + W(u"メモ.html");
+    DeleteFileW(output.c_str());
+    ASSERT_NO_FATAL_FAILURE(WriteBytes(source, "hello\r\n"));
+    std::wstring proposed;
+    const RunResult run = RunBrhtmlW(L" \"" + source + L"\"", [&](const Box& box, HWND window) {
+        if (box.IsSaveDialog) {
+            proposed = box.FileNameW;
+            SaveAs(window, "");
+            return 0;
+        }
+        return box.TextW == TitleQuestion ? IDNO : IDYES;
+    });
+    ASSERT_EQ(RunFaults(run, 0), "");
+    ASSERT_EQ(run.Boxes.size(), 3u);
+    ExpectQuestion(run.Boxes[0], Confirmation(source, output));
+    ExpectQuestion(run.Boxes[1], TitleQuestion);
+    EXPECT_EQ(Units(run.Boxes[2].CaptionW), Units(W(u"名前を付けて保存")));
+    EXPECT_EQ(Units(proposed), Units(W(u"メモ.html")));
+    EXPECT_EQ(ReadBytes(output), std::optional<std::string>(Utf8Page(U8(u8"メモ.txt"), "hello<br>\r\n")));
+    DeleteFileW(source.c_str());
+    DeleteFileW(output.c_str());
+}
+
+TEST_F(WesternSystem, ReportNamesAMissingFile) {
+    const std::wstring source = WorkFolder() + W(u"無い.txt");
+    const RunResult run = RunBrhtmlW(L" \"" + source + L"\"", Script({IDYES, IDOK}));
+    ASSERT_EQ(RunFaults(run, 1), "");
+    ASSERT_EQ(run.Boxes.size(), 2u);
+    const Box& report = run.Boxes[1];
+    EXPECT_EQ(Units(report.CaptionW), Units(W(u"アプリケーション エラー")));
+    const std::wstring head = W(u"EFOpenError がモジュール brhtml.exe の ");
+    const std::wstring tail = W(u" で発生しました。\r\nファイル ") + source + W(u" は開けません.\r\n");
+    ASSERT_EQ(report.TextW.size(), head.size() + 8 + tail.size()) << Units(report.TextW);
+    EXPECT_EQ(Units(report.TextW.substr(0, head.size())), Units(head));
+    EXPECT_EQ(Units(report.TextW.substr(head.size() + 8)), Units(tail));
+}
+
+TEST_F(WesternSystem, Utf8FileWithAnAsciiName) {
+    const std::wstring source = WorkFolder() + L"utf8.txt";
+    const std::wstring output = WorkFolder() + L"utf8.html";
+    DeleteFileW(output.c_str());
+    // Outside the macros: code page 932 lacks the emoji for their texts.
+    const std::string text = U8(u8"日本語 😀 café");
+    ASSERT_NO_FATAL_FAILURE(WriteBytes(source, text));
+    const RunResult run = RunBrhtmlW(L" \"" + source + L"\"", [&](const Box& box, HWND window) {
+        if (box.IsSaveDialog) {
+            SaveAs(window, "");
+            return 0;
+        }
+        return box.TextW == TitleQuestion ? IDNO : IDYES;
+    });
+    ASSERT_EQ(RunFaults(run, 0), "");
+    ASSERT_EQ(run.Boxes.size(), 3u);
+    ExpectQuestion(run.Boxes[0], Confirmation(source, output));
+    const std::string page = Utf8Page("utf8.txt", text);
+    EXPECT_EQ(ReadBytes(output), std::optional<std::string>(page));
+    DeleteFileW(source.c_str());
+    DeleteFileW(output.c_str());
+}
+
+class ClipboardWarmUp : public testing::Environment {
+public:
+    void SetUp() override { WaitForDesktop(); }
+};
+
+const auto* const WarmUp = testing::AddGlobalTestEnvironment(new ClipboardWarmUp);
+
+}  // namespace
+}  // namespace brhtml::e2e
