@@ -19,25 +19,8 @@ using brhtml::reference::RefLinkUrls;
 void CheckEscape(const Text& text) {
     const Text escaped = br_conv::EscapeSpecialChars(text);
     BRHTML_FUZZ_CHECK(escaped.find_first_of("\"<>") == Text::npos);
-    Text undone;
-    for (std::size_t i = 0; i < escaped.size();) {
-        if (escaped[i] != '&') {
-            undone += escaped[i++];
-            continue;
-        }
-        const std::string_view rest = std::string_view(escaped).substr(i);
-        bool known = false;
-        for (auto [entity, c] : {std::pair{"&quot;", '"'}, {"&amp;", '&'}, {"&lt;", '<'}, {"&gt;", '>'}}) {
-            if (rest.starts_with(entity)) {
-                undone += c;
-                i += std::string_view(entity).size();
-                known = true;
-                break;
-            }
-        }
-        BRHTML_FUZZ_CHECK(known);  // every "&" opens one of the four entities
-    }
-    BRHTML_FUZZ_CHECK(undone == text);
+    // Every "&" opens one of the four entities, and undoing them gives the text.
+    BRHTML_FUZZ_CHECK(brhtml::reference::RefUnescape(escaped) == text);
     BRHTML_FUZZ_CHECK(br_conv::HasSpecialChars(text) == (escaped != text));
 }
 

@@ -5,7 +5,6 @@
 #include "core/lead_bytes.h"
 #include "fuzz_check.h"
 
-#include <vector>
 
 namespace brhtml::fuzz {
 
@@ -24,15 +23,6 @@ inline LeadByteSet LeadBytesFrom(Input& input) {
         return set;
     }
     }
-}
-
-// The index at which each character begins, stepping as the program does.
-inline std::vector<bool> CharacterStarts(const std::string& text, const LeadByteSet& leadBytes) {
-    std::vector<bool> starts(text.size() + 1, false);
-    std::size_t i = 0;
-    for (; i < text.size(); i += leadBytes.IsLead(text[i]) && i + 1 < text.size() ? 2u : 1u) starts[i] = true;
-    starts[text.size()] = true;
-    return starts;
 }
 
 }  // namespace brhtml::fuzz

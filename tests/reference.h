@@ -73,6 +73,30 @@ inline Text RefLinkUrls(const Text& text, const LeadByteSet& lead, const AskYesN
     return output;
 }
 
+// The text with the four entities turned back into their characters;
+// nothing when an "&" opens none of them, which escaping never leaves.
+inline std::optional<Text> RefUnescape(const Text& escaped) {
+    Text out;
+    for (std::size_t i = 0; i < escaped.size();) {
+        if (escaped[i] != '&') {
+            out += escaped[i++];
+            continue;
+        }
+        const std::string_view rest = std::string_view(escaped).substr(i);
+        bool known = false;
+        for (auto [entity, c] : {std::pair{"&quot;", '"'}, {"&amp;", '&'}, {"&lt;", '<'}, {"&gt;", '>'}}) {
+            if (rest.starts_with(entity)) {
+                out += c;
+                i += std::string_view(entity).size();
+                known = true;
+                break;
+            }
+        }
+        if (!known) return std::nullopt;
+    }
+    return out;
+}
+
 // The characters of a path, stepped from its start as the system's
 // character-advance function does: a lead byte takes the byte after it
 // along, unless the path ends there.

@@ -108,7 +108,7 @@ void RunClipboardMode(Platform& platform, const LeadByteSet& leadBytes) {
     // The text format is there; data that still cannot be had (an owner that
     // fails to render it) must not be taken for an empty text.
     std::optional<Text> ansiText = clipboard.Data(ClipboardTextFormat);
-    if (!ansiText) RaiseException(ClipboardTextUnavailableMessage);
+    if (!ansiText) RaiseError(ClipboardTextUnavailableMessage);
     ClipboardText text{std::move(*ansiText), false};
     if (std::optional<Text> unicode = UnicodeInsteadOf(text.Bytes, platform)) text = {std::move(*unicode), true};
     // No byte of a UTF-8 multi-byte character is ASCII: on a Unicode text

@@ -45,15 +45,6 @@ SourceText Decode(Text bytes) {
 
 }  // namespace
 
-UserText FileConfirmation(const FilePath& sourcePath, const FilePath& outputPath) {
-    UserText question = "ファイル\"";
-    question.Add(sourcePath.Bytes, sourcePath.Form);
-    question.Add("\"をHTMLに変換し、\r\n\"", TextForm::Own);
-    question.Add(outputPath.Bytes, outputPath.Form);
-    question.Add("\"に出力します。\r\nよろしいですか？", TextForm::Own);
-    return question;
-}
-
 std::vector<std::string_view> PagePieces(const Text& title, const Text& body, const char* label) {
     static constexpr std::string_view Head = "<html><head>";
     static constexpr std::string_view BeforeLabel = "<meta charset=\"";
@@ -68,7 +59,7 @@ std::vector<std::string_view> PagePieces(const Text& title, const Text& body, co
         pieces = {Head, BeforeTitle, title, AfterTitle, body, Tail};
     std::int64_t size = 0;
     for (std::string_view piece : pieces) size += static_cast<std::int64_t>(piece.size());
-    NarrowTo<Pos>(size);  // raises when the page cannot be a text
+    RequireTextSize(size);
     return pieces;
 }
 

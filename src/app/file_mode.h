@@ -15,9 +15,6 @@ namespace brhtml {
 // The proposed name fits the dialog's buffer of this many bytes plus a NUL.
 inline constexpr std::size_t SaveDialogNameBytes = 260;
 
-// "ファイル"<source>"をHTMLに変換し、" CR LF ""<output>"に出力します。" CR LF "よろしいですか？"
-UserText FileConfirmation(const FilePath& sourcePath, const FilePath& outputPath);
-
 // The page in the pieces it is written in: the title and the text in the
 // fixed frame, both unchanged, with <meta charset="label"> first in the head
 // unless label is nullptr. The pieces point into title, body and label,

@@ -1,7 +1,13 @@
 #pragma once
-// Every text the driver shows, in code page 932 once compiled.
+// Every text the program shows, in code page 932 once compiled; the texts
+// with parts from data are the functions at the end. Only the messages of
+// the error kinds stay with those kinds (core/errors.h), and the question of
+// each URL with br_conv, which asks it.
+
+#include <string>
 
 #include "app/version.h"
+#include "core/user_text.h"
 
 namespace brhtml {
 
@@ -18,6 +24,7 @@ inline constexpr char ClipboardTextUnavailableMessage[] =
     "クリップボードのテキストを取得できませんでした。クリップボードは変更されていません";
 inline constexpr char ClipboardEmptyFailedMessage[] = "クリップボードを空にできません";
 inline constexpr char ClipboardSetFailedMessage[] = "クリップボードにデータを設定できません";
+inline constexpr char ClipboardOpenMessage[] = "クリップボードを開くことができません";
 
 // File mode.
 inline constexpr char FileSpecialCharsQuestion[] = "特殊文字をHTML形式に変換しますか？";
@@ -26,10 +33,8 @@ inline constexpr char TitleQuestion[] =
 inline constexpr char CancelledMessage[] = "変換はキャンセルされました。";
 inline constexpr char SaveDialogTitle[] = "名前を付けて保存";
 inline constexpr char SaveDialogFilter[] = "HTML File(*.html;*.htm;*.shtml)|*.html;*.htm;*.shtml";
-inline constexpr char SaveDialogFailedMessage[] = "保存ダイアログを表示できません（エラー ";
 
-// Code pages.
-inline constexpr char ConversionFailedMessage[] = "文字コードを変換できません（エラー ";
+
 
 // Start-up.
 inline constexpr char WindowCreateFailedMessage[] = "ウィンドウを作成できません";
@@ -43,5 +48,31 @@ inline constexpr char DivideByZeroMessage[] = "0 で除算しました";
 inline constexpr char ProcessorFaultMessage[] = "プロセッサ例外が発生しました";
 // Shown when the report itself cannot be built.
 inline constexpr char FixedErrorReport[] = "エラーが発生しましたが、その内容を表示できません。\r\nメモリが足りない可能性があります。";
+
+// The default error report: "<kind>" ReportAtModule "<module>" ReportAtOffset
+// "<offset>" ReportHappened "<message>".
+inline constexpr char ReportAtModule[] = " がモジュール ";
+inline constexpr char ReportAtOffset[] = " の ";
+inline constexpr char ReportHappened[] = " で発生しました。\r\n";
+
+// "ファイル"<source>"をHTMLに変換し、" CR LF ""<output>"に出力します。" CR LF "よろしいですか？"
+inline UserText FileConfirmation(const FilePath& sourcePath, const FilePath& outputPath) {
+    UserText question = "ファイル\"";
+    question.Add(sourcePath.Bytes, sourcePath.Form);
+    question.Add("\"をHTMLに変換し、\r\n\"", TextForm::Own);
+    question.Add(outputPath.Bytes, outputPath.Form);
+    question.Add("\"に出力します。\r\nよろしいですか？", TextForm::Own);
+    return question;
+}
+
+// The save dialog failed with the system's error code.
+inline std::string SaveDialogFailedMessage(unsigned long code) {
+    return "保存ダイアログを表示できません（エラー " + std::to_string(code) + "）";
+}
+
+// A conversion between code pages failed with the system's error code.
+inline std::string ConversionFailedMessage(unsigned long code) {
+    return "文字コードを変換できません（エラー " + std::to_string(code) + "）";
+}
 
 }  // namespace brhtml

@@ -129,7 +129,8 @@ Text ReplaceEach(const Text& text, const std::array<Replacement, N>& replacement
         size += static_cast<std::int64_t>(counts[i]) * (static_cast<std::int64_t>(replacements[i].With.size()) - 1);
 
     Text result;
-    result.reserve(static_cast<std::size_t>(NarrowTo<Pos>(size)));
+    RequireTextSize(size);
+    result.reserve(static_cast<std::size_t>(size));
     for (const char* hit; (hit = finder.Next(p, end)) != end; p = hit + 1) {
         result.append(p, static_cast<std::size_t>(hit - p));
         for (const Replacement& r : replacements) {
@@ -259,13 +260,13 @@ Text EscapeSpecialChars(const Text& text) { return ReplaceEach(text, Entities, S
 Text ConvertLineBreaks(const Text& text) { return ReplaceEach(text, LineBreaks, LineBreakFinder); }
 
 Pos CharAwareFind(const Text& pattern, const Text& text, const LeadByteSet& leadBytes) {
-    Length(pattern);
-    Length(text);
+    RequireTextSize(pattern);
+    RequireTextSize(text);
     return PosOf(CharAwareIndex(pattern, text, leadBytes));
 }
 
 Pos FindUrlStart(const Text& text, const LeadByteSet& leadBytes) {
-    Length(text);
+    RequireTextSize(text);
     return PosOf(UrlStartIndex(BeforeNul(text), leadBytes));
 }
 
@@ -275,7 +276,7 @@ Pos UrlLength(const Text& text, Pos start) {
 }
 
 Text LinkUrls(Text text, const LeadByteSet& leadBytes, const AskYesNo& ask) {
-    Length(text);
+    RequireTextSize(text);
     const View input(text);
     // The rest is input[rest..]. Its first NUL is the input's first NUL at or
     // after rest, as no URL holds a NUL, so the cut is found once.
@@ -318,7 +319,7 @@ Text LinkUrls(Text text, const LeadByteSet& leadBytes, const AskYesNo& ask) {
             break;
         }
     }
-    Length(output);
+    RequireTextSize(output);
     return output;
 }
 

@@ -42,8 +42,7 @@ private:
     // Appends the character at the current position, one byte or a lead
     // byte with the byte after it, and steps over it.
     void TakeCharacter(Text& item) {
-        std::size_t length = 1;
-        if (leadBytes_.IsLead(line_[pos_]) && pos_ + 1 < line_.size()) length = 2;
+        const std::size_t length = CharacterLength(line_, pos_, leadBytes_);
         item.append(line_.substr(pos_, length));
         pos_ += length;
     }

@@ -61,7 +61,7 @@ EOutOfMemory::EOutOfMemory(const void* raisedAt)
 
 const char* EOutOfMemory::what() const noexcept { return OutOfMemoryMessage; }
 
-__attribute__((noinline)) void RaiseException(const std::string& message) {
+__attribute__((noinline)) void RaiseError(const std::string& message) {
     throw Exception("Exception", message, BRHTML_CALLER_ADDRESS());
 }
 

@@ -10,11 +10,11 @@
 
 namespace brhtml {
 
-// The messages shown in the error report, in code page 932.
+// The messages of the error kinds, shown in the error report; code page 932.
+// Every other text the user reads is in app/messages.h.
 inline constexpr char RangeErrorMessage[] = "範囲チェックエラー";
 inline constexpr char IntOverflowMessage[] = "整数のオーバーフロー";
 inline constexpr char OutOfMemoryMessage[] = "メモリが足りません";
-inline constexpr char ClipboardOpenMessage[] = "クリップボードを開くことができません";
 inline constexpr char ReadErrorMessage[] = "ストリームの読み込みエラー";
 inline constexpr char WriteErrorMessage[] = "ストリームの書き込みエラー";
 
@@ -97,7 +97,9 @@ public:
 
 // Raise helpers. Each records the address its caller will return to, so the
 // report points at the code that failed rather than at the helper.
-[[noreturn]] void RaiseException(const std::string& message);
+// Raises the base kind Exception with the message. (Not named after the
+// kind: kernel32 has a RaiseException of its own.)
+[[noreturn]] void RaiseError(const std::string& message);
 [[noreturn]] void RaiseFOpenError(const FilePath& file);
 [[noreturn]] void RaiseFCreateError(const FilePath& file);
 [[noreturn]] void RaiseReadError();

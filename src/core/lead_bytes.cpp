@@ -12,4 +12,14 @@ void LeadByteSet::Add(Range range) {
     for (unsigned byte = range.First; byte <= range.Last; ++byte) lead_[byte] = true;
 }
 
+std::string CutAtCharacter(const std::string& text, std::size_t maxBytes, const LeadByteSet& leadBytes) {
+    std::size_t cut = 0;
+    for (std::size_t i = 0, length; i < text.size(); i += length) {
+        length = CharacterLength(text, i, leadBytes);
+        if (i + length > maxBytes) break;
+        cut = i + length;
+    }
+    return text.substr(0, cut);
+}
+
 }  // namespace brhtml

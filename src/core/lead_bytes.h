@@ -3,7 +3,10 @@
 // the ANSI code page. Learned once at start-up and passed down by value.
 
 #include <array>
+#include <cstddef>
 #include <initializer_list>
+#include <string>
+#include <string_view>
 
 namespace brhtml {
 
@@ -29,5 +32,16 @@ public:
 private:
     std::array<bool, 256> lead_{};
 };
+
+// Bytes in the character that begins at index i of text, as the system's
+// character-advance function steps: a lead byte takes the byte after it
+// along, unless the text ends there. Every scan by characters steps with it.
+inline std::size_t CharacterLength(std::string_view text, std::size_t i, const LeadByteSet& leadBytes) {
+    return leadBytes.IsLead(text[i]) && i + 1 < text.size() ? 2 : 1;
+}
+
+// The text cut to at most maxBytes bytes, never in the middle of a
+// double-byte character.
+std::string CutAtCharacter(const std::string& text, std::size_t maxBytes, const LeadByteSet& leadBytes);
 
 }  // namespace brhtml

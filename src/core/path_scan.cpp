@@ -6,16 +6,10 @@ namespace {
 
 bool IsFolderSeparator(char c) { return c == '\\' || c == ':'; }
 
-// Bytes in the character that begins at index i: a lead byte takes the byte
-// after it along, unless the path ends there.
-std::size_t CharacterLength(const Text& path, std::size_t i, const LeadByteSet& leadBytes) {
-    return leadBytes.IsLead(path[i]) && i + 1 < path.size() ? 2 : 1;
-}
-
 // Index of the last single-byte character for which isWanted holds, or npos.
 template <class Pred>
 std::size_t LastCharacter(const Text& path, const LeadByteSet& leadBytes, Pred isWanted) {
-    Length(path);
+    RequireTextSize(path);
     std::size_t last = Text::npos;
     for (std::size_t i = 0, length; i < path.size(); i += length) {
         length = CharacterLength(path, i, leadBytes);
@@ -67,14 +61,5 @@ Text TemporaryPathBeside(const Text& path, std::uint32_t number, const LeadByteS
     return path.substr(0, path.size() - nameLength) + name;
 }
 
-Text CutAtCharacter(const Text& path, std::size_t maxBytes, const LeadByteSet& leadBytes) {
-    std::size_t cut = 0;
-    for (std::size_t i = 0, length; i < path.size(); i += length) {
-        length = CharacterLength(path, i, leadBytes);
-        if (i + length > maxBytes) break;
-        cut = i + length;
-    }
-    return path.substr(0, cut);
-}
 
 }  // namespace brhtml

@@ -32,8 +32,5 @@ Text DialogFolderOf(const Text& path, const LeadByteSet& leadBytes);
 // names.
 Text TemporaryPathBeside(const Text& path, std::uint32_t number, const LeadByteSet& leadBytes);
 
-// The path cut to at most maxBytes bytes, never in the middle of a
-// double-byte character.
-Text CutAtCharacter(const Text& path, std::size_t maxBytes, const LeadByteSet& leadBytes);
 
 }  // namespace brhtml

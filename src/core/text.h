@@ -47,6 +47,15 @@ To NarrowTo(From value) {
 // The length of a text as a position count; ERangeError beyond 2,147,483,647.
 inline Pos Length(const Text& text) { return NarrowTo<Pos>(text.size()); }
 
+// Raises ERangeError unless a text of size bytes can exist, that is unless
+// its positions fit a Pos.
+template <class Size>
+void RequireTextSize(Size size) {
+    NarrowTo<Pos>(size);
+}
+
+inline void RequireTextSize(const Text& text) { RequireTextSize(text.size()); }
+
 // The byte at a 1-based position; ERangeError outside the text.
 unsigned char CharAt(const Text& text, Pos pos);
 

@@ -91,7 +91,7 @@ Text EncodeUtf8(const Units& units, bool keepLoneSurrogates, std::size_t extra) 
             size += 3;
         }
     }
-    NarrowTo<Pos>(size);  // raises when the result cannot be a text
+    RequireTextSize(size);
 
     Text out(static_cast<std::size_t>(size - extra), '\0');
     char* o = out.data();
@@ -154,6 +154,19 @@ SourceForm DetectSourceEncoding(std::string_view bytes) {
 Text Utf16ToWtf8(std::u16string_view units) { return EncodeUtf8(units, true, 0); }
 
 Text Utf16ToUtf8(std::u16string_view units) { return EncodeUtf8(units, false, 0); }
+
+Text CutUtf8AtCharacter(const Text& bytes, std::size_t maxBytes) {
+    const auto* const begin = reinterpret_cast<const unsigned char*>(bytes.data());
+    const auto* const end = begin + bytes.size();
+    const unsigned char* p = begin;
+    while (p != end) {
+        const std::size_t length = SequenceLength(p, end, true);
+        const std::size_t step = length == 0 ? 1 : length;
+        if (static_cast<std::size_t>(p - begin) + step > maxBytes) break;
+        p += step;
+    }
+    return bytes.substr(0, static_cast<std::size_t>(p - begin));
+}
 
 Text CutToUtf16Units(const Text& bytes, std::size_t maxUnits) {
     const auto* const begin = reinterpret_cast<const unsigned char*>(bytes.data());

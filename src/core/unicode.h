@@ -45,6 +45,9 @@ Text Utf16ToWtf8(std::u16string_view units);
 // UTF-16 as well-formed UTF-8: an unpaired surrogate becomes U+FFFD.
 Text Utf16ToUtf8(std::u16string_view units);
 
+// The UTF-8 text cut, at a character, to at most maxBytes bytes.
+Text CutUtf8AtCharacter(const Text& bytes, std::size_t maxBytes);
+
 // The UTF-8 text cut, at a character, to at most maxUnits UTF-16 code units.
 Text CutToUtf16Units(const Text& bytes, std::size_t maxUnits);
 

@@ -23,7 +23,7 @@ Application::Application() {
     // Never shown: WS_POPUP without WS_VISIBLE, at zero size.
     window_ = CreateWindowExA(0, WindowClassName, "brhtml", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, instance,
                               nullptr);
-    if (window_ == nullptr) RaiseException(WindowCreateFailedMessage);
+    if (window_ == nullptr) RaiseError(WindowCreateFailedMessage);
 }
 
 Application::~Application() { DestroyWindow(window_); }

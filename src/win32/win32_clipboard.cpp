@@ -97,7 +97,7 @@ void Win32Clipboard::Open() {
         // hold the clipboard for a moment after every copy: a busy clipboard
         // is tried again for about a second before it counts as held.
         for (int attempt = 1; !OpenClipboard(owner_); ++attempt) {
-            if (attempt == OpenAttempts) RaiseException(ClipboardOpenMessage);
+            if (attempt == OpenAttempts) RaiseError(ClipboardOpenMessage);
             Sleep(OpenRetryMilliseconds);
         }
         emptied_ = false;
@@ -128,40 +128,40 @@ Text Win32Clipboard::FormatName(unsigned format) {
     return length > 0 ? Text(name) : Text();
 }
 
-std::optional<Text> Win32Clipboard::Data(unsigned format) {
-    HANDLE handle;
-    {
-        const ClipboardOpening nested(*this);
-        handle = GetClipboardData(format);
-    }
-    // The run's own opening still holds the clipboard, so the handle stays valid.
+namespace {
+
+// Reads a format's data while an opening holds the clipboard, the handle
+// locked for the read; nothing when the data cannot be had.
+template <class Read>
+std::optional<Text> ReadData(TClipboard& clipboard, UINT format, Read read) {
+    const ClipboardOpening nested(clipboard);
+    HANDLE handle = GetClipboardData(format);
     if (handle == nullptr) return std::nullopt;
     GlobalLockGuard lock(handle);
     if (lock.Data() == nullptr) return std::nullopt;
-    // Up to the first NUL, but never past the memory: another program may
-    // have put data without one.
-    const std::size_t size = GlobalSize(handle);
-    const void* nul = std::memchr(lock.Data(), 0, size);
-    const std::size_t length = nul ? static_cast<std::size_t>(static_cast<const char*>(nul) - lock.Data()) : size;
-    return Text(lock.Data(), length);
+    return read(lock.Data(), GlobalSize(handle));
+}
+
+}  // namespace
+
+std::optional<Text> Win32Clipboard::Data(unsigned format) {
+    return ReadData(*this, format, [](const char* data, std::size_t size) {
+        // Up to the first NUL, but never past the memory: another program
+        // may have put data without one.
+        const void* nul = std::memchr(data, 0, size);
+        return Text(data, nul ? static_cast<std::size_t>(static_cast<const char*>(nul) - data) : size);
+    });
 }
 
 std::optional<Text> Win32Clipboard::UnicodeText() {
-    HANDLE handle;
-    {
-        const ClipboardOpening nested(*this);
-        handle = GetClipboardData(CF_UNICODETEXT);
-    }
-    // The run's own opening still holds the clipboard, so the handle stays valid.
-    if (handle == nullptr) return std::nullopt;
-    GlobalLockGuard lock(handle);
-    if (lock.Data() == nullptr) return std::nullopt;
-    // Up to the first NUL, but never past the memory, in whole code units.
-    const auto* units = reinterpret_cast<const char16_t*>(lock.Data());
-    const std::size_t size = GlobalSize(handle) / sizeof(char16_t);
-    std::size_t length = 0;
-    while (length < size && units[length] != u'\0') ++length;
-    return Utf16ToWtf8(std::u16string_view(units, length));
+    return ReadData(*this, CF_UNICODETEXT, [](const char* data, std::size_t size) {
+        // Up to the first NUL, but never past the memory, in whole code units.
+        const auto* units = reinterpret_cast<const char16_t*>(data);
+        const std::size_t count = size / sizeof(char16_t);
+        std::size_t length = 0;
+        while (length < count && units[length] != u'\0') ++length;
+        return Utf16ToWtf8(std::u16string_view(units, length));
+    });
 }
 
 void Win32Clipboard::SetText(const Text& text) {
@@ -188,10 +188,10 @@ void Win32Clipboard::Replace(UINT format, HGLOBAL handle) {
     OwnedGlobal localeMemory(NewClipboardMemory(&locale, sizeof locale, false));
 
     if (!emptied_) {
-        if (!EmptyClipboard()) RaiseException(ClipboardEmptyFailedMessage);
+        if (!EmptyClipboard()) RaiseError(ClipboardEmptyFailedMessage);
         emptied_ = true;
     }
-    if (SetClipboardData(format, memory.Get()) == nullptr) RaiseException(ClipboardSetFailedMessage);
+    if (SetClipboardData(format, memory.Get()) == nullptr) RaiseError(ClipboardSetFailedMessage);
     memory.HandOver();
     // Names the code page of the text, so that the texts the system derives
     // from it are right whatever keyboard layout is active.

@@ -236,7 +236,7 @@ std::optional<FilePath> Win32SaveDialog::Execute(const SaveDialogSettings& setti
     // A failing dialog (a chosen name too long for the buffer, say) is an
     // error, not a cancel.
     if (const DWORD error = CommDlgExtendedError(); error != 0)
-        RaiseException(SaveDialogFailedMessage + std::to_string(error) + "）");
+        RaiseError(SaveDialogFailedMessage(error));
     return std::nullopt;
 }
 

@@ -13,7 +13,7 @@ namespace brhtml {
 namespace {
 
 [[noreturn]] void RaiseConversionFailure() {
-    RaiseException(ConversionFailedMessage + std::to_string(GetLastError()) + "）");
+    RaiseError(ConversionFailedMessage(GetLastError()));
 }
 
 // Bytes of a code page in UTF-16; characters the code page cannot map come

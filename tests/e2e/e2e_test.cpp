@@ -227,17 +227,6 @@ std::u16string UnicodeTextOf(const std::optional<std::string>& data) {
     return units;
 }
 
-// The code units in hex, for failure messages.
-std::string Units(std::u16string_view units) {
-    std::string out;
-    for (char16_t u : units) {
-        char buf[8];
-        std::snprintf(buf, sizeof buf, "%04X ", static_cast<unsigned>(u));
-        out += buf;
-    }
-    return out;
-}
-
 struct UnicodeScenario {
     const char* Shows;
     std::vector<ClipFormat> Clipboard;  // as a Unicode program writes it
@@ -282,7 +271,7 @@ TEST(ClipboardMode, UnicodeText) {
         for (std::size_t i = 0; i < s.Boxes.size(); ++i) CheckBox(s.Boxes[i], run.Boxes[i]);
 
         if (s.Unicode) {
-            EXPECT_EQ(Units(UnicodeTextOf(ClipboardData(CF_UNICODETEXT))), Units(*s.Unicode));
+            EXPECT_EQ(test::Units(UnicodeTextOf(ClipboardData(CF_UNICODETEXT))), test::Units(*s.Unicode));
             const std::vector<UINT> formats = ClipboardFormats();
             ASSERT_FALSE(formats.empty());
             EXPECT_EQ(formats.front(), static_cast<UINT>(CF_UNICODETEXT)) << "the text itself comes first";
@@ -376,13 +365,6 @@ TEST(ClipboardLimits, EscapedFormTooLongForAText) {
     EXPECT_TRUE(tooLong) << Hex(run.Boxes[2].Text);
     EXPECT_EQ(GetClipboardSequenceNumber(), sequence) << "the clipboard was written";
 }
-
-class ClipboardWarmUp : public testing::Environment {
-public:
-    void SetUp() override { WaitForDesktop(); }
-};
-
-const auto* const WarmUp = testing::AddGlobalTestEnvironment(new ClipboardWarmUp);
 
 }  // namespace
 }  // namespace brhtml::e2e

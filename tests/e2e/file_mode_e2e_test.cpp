@@ -113,12 +113,12 @@ bool Chattr(const std::string& flag, const std::string& path, bool refuse) {
     return false;
 }
 
-bool LockFile(const std::string& path) {
+bool MakeReadOnly(const std::string& path) {
     SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_READONLY);
     return Chattr("+i", path, true);
 }
 
-void UnlockFile(const std::string& path) {
+void MakeWritable(const std::string& path) {
     Chattr("-i", path, false);
     SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
 }
@@ -155,6 +155,10 @@ std::string Page(const std::string& title, const std::string& body, const std::s
            "</body></html>\r\n";
 }
 
+// Yes to every question (the dialog's overwrite question included) but the
+// title question: the page's title is then the file's name.
+int NoToTheTitle(const Box& box) { return box.Text == TitleQuestion ? IDNO : IDYES; }
+
 enum class StepKind { Confirm, Question, SaveAs, Cancel, Overwrite, Info, Report };
 
 struct Step {
@@ -174,7 +178,6 @@ Step Overwrite(int answer) { return {StepKind::Overwrite, "", "", answer}; }
 Step Info(std::string text) { return {StepKind::Info, std::move(text), "", IDOK}; }
 Step Report(std::string kind, std::string message) { return {StepKind::Report, std::move(message), std::move(kind), IDOK}; }
 
-#define SO "ソ"
 #define BUNSHO "文書"
 #define MEMO "メモ"
 
@@ -365,8 +368,8 @@ TEST_P(FileModeScenario, Runs) {
         held = CreateFileA((WorkFolder() + s.HeldOpen).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
         ASSERT_NE(held, INVALID_HANDLE_VALUE) << "cannot hold " << s.HeldOpen << " open";
     }
-    if (!s.ReadOnly.empty() && !LockFile(WorkFolder() + s.ReadOnly)) {
-        UnlockFile(WorkFolder() + s.ReadOnly);
+    if (!s.ReadOnly.empty() && !MakeReadOnly(WorkFolder() + s.ReadOnly)) {
+        MakeWritable(WorkFolder() + s.ReadOnly);
         GTEST_SKIP() << "cannot make a file refuse writing here (chattr +i needs root and ext4)";
     }
 
@@ -384,7 +387,7 @@ TEST_P(FileModeScenario, Runs) {
         },
         s.RunInFolder ? WorkFolder() : "");
     if (held != INVALID_HANDLE_VALUE) CloseHandle(held);
-    if (!s.ReadOnly.empty()) UnlockFile(WorkFolder() + s.ReadOnly);
+    if (!s.ReadOnly.empty()) MakeWritable(WorkFolder() + s.ReadOnly);
 
     ASSERT_EQ(RunFaults(run, s.ExitCode), "");
     EXPECT_EQ(Leftovers(WorkFolder()), std::vector<std::string>{});
@@ -409,13 +412,7 @@ TEST_F(FileModeScenario, TwoHundredMiBFile) {
     text.reserve(std::size_t{200} << 20);
     while (text.size() < (std::size_t{200} << 20)) text += "line\r\n";
     ASSERT_NO_FATAL_FAILURE(WriteBytes(WorkFolder() + "big.txt", text));
-    const RunResult run = RunBrhtml(" \"" + WorkFolder() + "big.txt\"", [&](const Box& box, HWND window) {
-        if (box.IsSaveDialog) {
-            SaveAs(window, "");
-            return 0;
-        }
-        return box.Text == TitleQuestion ? IDNO : IDYES;
-    });
+    const RunResult run = RunBrhtml(" \"" + WorkFolder() + "big.txt\"", SavingAs("", NoToTheTitle));
     ASSERT_EQ(RunFaults(run, 0), "");
     std::string body;
     body.reserve(text.size() / 6 * 10);
@@ -437,13 +434,7 @@ TEST_F(FileModeScenario, DeepFolderReceivesThePage) {
     const std::string output = folder + "\\page.html";
     ASSERT_EQ(output.size(), 258u);
     ASSERT_NO_FATAL_FAILURE(WriteBytes(source, "deep"));
-    const RunResult run = RunBrhtml(" \"" + source + "\"", [&](const Box& box, HWND window) {
-        if (box.IsSaveDialog) {
-            SaveAs(window, "");
-            return 0;
-        }
-        return box.Text == TitleQuestion ? IDNO : IDYES;
-    });
+    const RunResult run = RunBrhtml(" \"" + source + "\"", SavingAs("", NoToTheTitle));
     ASSERT_EQ(RunFaults(run, 0), "");
     ASSERT_EQ(run.Boxes.size(), 3u);  // the confirmation, the title, the dialog
     EXPECT_EQ(Hex(run.Boxes[0].Text), Hex(FileConfirmation(source, output).Bytes()));
@@ -458,13 +449,7 @@ TEST_F(FileModeScenario, ReplacingAHiddenFileKeepsItHidden) {
     ASSERT_TRUE(SetFileAttributesA((WorkFolder() + "h.html").c_str(), FILE_ATTRIBUTE_HIDDEN));
     ASSERT_NE(GetFileAttributesA((WorkFolder() + "h.html").c_str()) & FILE_ATTRIBUTE_HIDDEN, 0u)
         << "the file system keeps no hidden attribute here";
-    const RunResult run = RunBrhtml(" \"" + WorkFolder() + "h.txt\"", [&](const Box& box, HWND window) {
-        if (box.IsSaveDialog) {
-            SaveAs(window, "");
-            return 0;
-        }
-        return box.Text == TitleQuestion ? IDNO : IDYES;  // Yes to the overwrite question too
-    });
+    const RunResult run = RunBrhtml(" \"" + WorkFolder() + "h.txt\"", SavingAs("", NoToTheTitle));
     ASSERT_EQ(RunFaults(run, 0), "");
     EXPECT_EQ(ReadBytes(WorkFolder() + "h.html"), std::optional<std::string>(Page("h.txt", "new")));
     const DWORD attributes = GetFileAttributesA((WorkFolder() + "h.html").c_str());
@@ -495,17 +480,10 @@ TEST_F(FileModeScenario, NameTheCodePageLacks) {
     ASSERT_TRUE(WriteFile(file, "ｱｲｳ", 3, &written, nullptr) && written == 3);  // half-width katakana in code page 932
     CloseHandle(file);
 
-    std::wstring proposed;
-    const RunResult run = RunBrhtmlW(L" \"" + source + L"\"", [&](const Box& box, HWND window) {
-        if (box.IsSaveDialog) {
-            proposed = box.FileNameW;
-            SaveAs(window, "");
-            return 0;
-        }
-        return box.Text == TitleQuestion ? IDNO : IDYES;
-    });
+    const RunResult run = RunBrhtmlW(L" \"" + source + L"\"", SavingAs("", NoToTheTitle));
     ASSERT_EQ(RunFaults(run, 0), "");
     ASSERT_EQ(run.Boxes.size(), 3u);
+    const std::wstring& proposed = run.Boxes[2].FileNameW;
     const std::u16string confirmation = u"ファイル\"" + std::u16string(source.begin(), source.end()) +
                                         u"\"をHTMLに変換し、\r\n\"" + std::u16string(output.begin(), output.end()) +
                                         u"\"に出力します。\r\nよろしいですか？";
@@ -553,13 +531,7 @@ TEST(BrowserPages, Written) {
         SCOPED_TRACE(page.Name);
         ASSERT_NO_FATAL_FAILURE(WriteBytes(WorkFolder() + page.Source, page.Content));
         const std::string output = folder + page.Name + ".html";
-        const RunResult run = RunBrhtml(" \"" + WorkFolder() + page.Source + "\"", [&](const Box& box, HWND window) {
-            if (box.IsSaveDialog) {
-                SaveAs(window, output);
-                return 0;
-            }
-            return box.Text == TitleQuestion ? IDNO : IDYES;
-        });
+        const RunResult run = RunBrhtml(" \"" + WorkFolder() + page.Source + "\"", SavingAs(output, NoToTheTitle));
         ASSERT_EQ(RunFaults(run, 0), "");
         ASSERT_TRUE(ReadBytes(output).has_value()) << "no page written";
         ASSERT_NO_FATAL_FAILURE(WriteBytes(folder + page.Name + ".expected", page.Title + "\n" + page.Body + "\n"));

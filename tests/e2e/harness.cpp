@@ -285,6 +285,14 @@ BoxHandler Script(std::vector<int> answers) {
     };
 }
 
+BoxHandler SavingAs(std::string name, std::function<int(const Box&)> answer) {
+    return [name = std::move(name), answer = std::move(answer)](const Box& box, HWND window) {
+        if (!box.IsSaveDialog) return answer(box);
+        SaveAs(window, name);
+        return 0;
+    };
+}
+
 UINT HtmlFormat() { return RegisterClipboardFormatA("HTML Format"); }
 
 bool PutClipboard(const std::vector<ClipFormat>& formats) {

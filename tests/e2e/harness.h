@@ -84,6 +84,11 @@ RunResult RunBrhtmlW(const std::wstring& arguments, const BoxHandler& handler);
 // unscripted.
 BoxHandler Script(std::vector<int> answers);
 
+// A handler for a file-mode run: in the save dialog it types the name (an
+// empty one keeps the proposed name) and saves; every other box gets
+// answer(box).
+BoxHandler SavingAs(std::string name, std::function<int(const Box&)> answer);
+
 // One format to put on the clipboard; no data means delayed rendering that
 // the owner never fulfils.
 struct ClipFormat {

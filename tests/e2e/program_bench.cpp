@@ -26,14 +26,10 @@ void WriteWholeFile(const std::string& path, const std::string& bytes) {
     CloseHandle(file);
 }
 
-int AnswerEverything(const Box& box, HWND window) {
-    if (box.IsSaveDialog) {
-        SaveAs(window, "");
-        return 0;
-    }
-    // Yes to all (the overwrite question included), No to the title.
-    return box.Text.find("タイトル") != std::string::npos ? IDNO : IDYES;
-}
+// Yes to all (the overwrite question included), No to the title; the
+// proposed name in the dialog.
+const BoxHandler AnswerEverything =
+    SavingAs("", [](const Box& box) { return box.Text.find("タイトル") != std::string::npos ? IDNO : IDYES; });
 
 // The best of three runs.
 RunResult Measure(const std::string& path) {

@@ -20,18 +20,9 @@ namespace {
 
 std::wstring W(std::u16string_view text) { return std::wstring(text.begin(), text.end()); }
 
-const std::wstring Caption = W(u"brhtml Ver " BRHTML_VERSION u" - テキストをHTMLに変換");
+using test::Units;
 
-// The code units in hex, for failure messages.
-std::string Units(std::wstring_view text) {
-    std::string out;
-    for (wchar_t c : text) {
-        char buf[8];
-        std::snprintf(buf, sizeof buf, "%04X ", static_cast<unsigned>(c));
-        out += buf;
-    }
-    return out;
-}
+const std::wstring Caption = W(u"brhtml Ver " BRHTML_VERSION u" - テキストをHTMLに変換");
 
 // A folder of the test's own, with a trailing backslash.
 std::wstring WorkFolder() {
@@ -73,6 +64,8 @@ std::wstring Confirmation(const std::wstring& source, const std::wstring& output
 const std::wstring TitleQuestion =
     W(u"タイトルをフルパスのファイル名にしますか？なお、\"いいえ\"を選択した場合、ファイル名のみになります。");
 
+int NoToTheTitle(const Box& box) { return box.TextW == TitleQuestion ? IDNO : IDYES; }
+
 class WesternSystem : public testing::Test {
 protected:
     void SetUp() override {
@@ -109,17 +102,10 @@ TEST_F(WesternSystem, FileWithAJapaneseName) {
     const std::wstring output = WorkFolder() + W(u"メモ.html");
     DeleteFileW(output.c_str());
     ASSERT_NO_FATAL_FAILURE(WriteBytes(source, "hello\r\n"));
-    std::wstring proposed;
-    const RunResult run = RunBrhtmlW(L" \"" + source + L"\"", [&](const Box& box, HWND window) {
-        if (box.IsSaveDialog) {
-            proposed = box.FileNameW;
-            SaveAs(window, "");
-            return 0;
-        }
-        return box.TextW == TitleQuestion ? IDNO : IDYES;
-    });
+    const RunResult run = RunBrhtmlW(L" \"" + source + L"\"", SavingAs("", NoToTheTitle));
     ASSERT_EQ(RunFaults(run, 0), "");
     ASSERT_EQ(run.Boxes.size(), 3u);
+    const std::wstring& proposed = run.Boxes[2].FileNameW;
     ExpectQuestion(run.Boxes[0], Confirmation(source, output));
     ExpectQuestion(run.Boxes[1], TitleQuestion);
     EXPECT_EQ(Units(run.Boxes[2].CaptionW), Units(W(u"名前を付けて保存")));
@@ -150,13 +136,7 @@ TEST_F(WesternSystem, Utf8FileWithAnAsciiName) {
     // Outside the macros: code page 932 lacks the emoji for their texts.
     const std::string text = U8(u8"日本語 😀 café");
     ASSERT_NO_FATAL_FAILURE(WriteBytes(source, text));
-    const RunResult run = RunBrhtmlW(L" \"" + source + L"\"", [&](const Box& box, HWND window) {
-        if (box.IsSaveDialog) {
-            SaveAs(window, "");
-            return 0;
-        }
-        return box.TextW == TitleQuestion ? IDNO : IDYES;
-    });
+    const RunResult run = RunBrhtmlW(L" \"" + source + L"\"", SavingAs("", NoToTheTitle));
     ASSERT_EQ(RunFaults(run, 0), "");
     ASSERT_EQ(run.Boxes.size(), 3u);
     ExpectQuestion(run.Boxes[0], Confirmation(source, output));
@@ -165,13 +145,6 @@ TEST_F(WesternSystem, Utf8FileWithAnAsciiName) {
     DeleteFileW(source.c_str());
     DeleteFileW(output.c_str());
 }
-
-class ClipboardWarmUp : public testing::Environment {
-public:
-    void SetUp() override { WaitForDesktop(); }
-};
-
-const auto* const WarmUp = testing::AddGlobalTestEnvironment(new ClipboardWarmUp);
 
 }  // namespace
 }  // namespace brhtml::e2e

@@ -78,38 +78,15 @@ TEST(BrConvReference, EveryAnswerNoReturnsTheInput) {
     }
 }
 
-// Undoes the four entities; every other "&" is a fault of the escaping.
-Text Unescape(const Text& escaped) {
-    Text out;
-    for (std::size_t i = 0; i < escaped.size();) {
-        if (escaped[i] != '&') {
-            out += escaped[i++];
-            continue;
-        }
-        bool known = false;
-        for (auto [entity, c] : {std::pair{"&quot;", '"'}, {"&amp;", '&'}, {"&lt;", '<'}, {"&gt;", '>'}}) {
-            if (escaped.compare(i, std::char_traits<char>::length(entity), entity) == 0) {
-                out += c;
-                i += std::char_traits<char>::length(entity);
-                known = true;
-                break;
-            }
-        }
-        if (!known) {
-            ADD_FAILURE() << "bare & at " << i << " in " << Hex(escaped);
-            return out;
-        }
-    }
-    return out;
-}
-
 TEST(BrConvReference, EscapingLeavesNoSpecialCharAndUndoesExactly) {
     std::mt19937 rng(99);
     for (int round = 0; round < 1000; ++round) {
         const Text text = Generate(rng, 30);
         const Text escaped = EscapeSpecialChars(text);
         ASSERT_EQ(escaped.find_first_of("\"<>"), Text::npos) << Hex(escaped);
-        ASSERT_EQ(Hex(Unescape(escaped)), Hex(text));
+        const std::optional<Text> undone = reference::RefUnescape(escaped);
+        ASSERT_TRUE(undone.has_value()) << "an & that opens no entity in " << Hex(escaped);
+        ASSERT_EQ(Hex(*undone), Hex(text));
         ASSERT_EQ(HasSpecialChars(text), escaped != text);
     }
 }

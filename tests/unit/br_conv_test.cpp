@@ -18,7 +18,6 @@ const LeadByteSet SingleByte;
 
 // Bytes spelled out: a lead byte followed by the character it starts.
 #define DO "\x83\x68"   // katakana DO; its second byte is 'h'
-#define SO "\x83\x5C"   // katakana SO; its second byte is a backslash
 #define A_ "\x88\x9F"   // kanji A; its second byte is itself a lead byte value
 
 struct PredicateCase {

@@ -23,9 +23,9 @@ constexpr std::uint16_t Html = 0xC0F1;     // a registered format's id
 constexpr std::uint16_t Bitmap = 2;        // CF_BITMAP
 constexpr std::uint16_t Private = 0xC0F2;
 
-PromptEvent Q(const Text& text) { return {PromptKind::Question, text}; }
-PromptEvent Info(const Text& text) { return {PromptKind::Information, text}; }
-PromptEvent Url(const Text& href) { return Q(br_conv::UrlQuestion + href); }
+using test::Info;
+using test::Q;
+using test::Url;
 
 FakeFormat TextFormat(const Text& text) { return {ClipboardTextFormat, "", text}; }
 FakeFormat UnicodeFormat(std::u16string_view text) {

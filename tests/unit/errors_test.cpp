@@ -4,6 +4,7 @@
 #include <limits>
 #include <new>
 
+#include "app/messages.h"
 #include "core/errors.h"
 #include "test_util.h"
 
@@ -32,7 +33,7 @@ const KindCase KindCases[] = {
     {"out of memory", "EOutOfMemory", OutOfMemoryMessage, [] { RaiseOutOfMemory(); }},
     {"read error", "EReadError", ReadErrorMessage, [] { RaiseReadError(); }},
     {"write error", "EWriteError", WriteErrorMessage, [] { RaiseWriteError(); }},
-    {"clipboard", "Exception", ClipboardOpenMessage, [] { RaiseException(ClipboardOpenMessage); }},
+    {"clipboard", "Exception", ClipboardOpenMessage, [] { RaiseError(ClipboardOpenMessage); }},
     // The path goes in as data: a "%s" in it stays as it is.
     {"open error", "EFOpenError", "ファイル C:\\100%s\\ソ.txt は開けません",
      [] { RaiseFOpenError("C:\\100%s\\ソ.txt"); }},

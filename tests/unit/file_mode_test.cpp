@@ -17,9 +17,9 @@ using test::PromptKind;
 
 const LeadByteSet Cp932 = LeadByteSet::Cp932();
 
-PromptEvent Q(const Text& text) { return {PromptKind::Question, text}; }
-PromptEvent Info(const Text& text) { return {PromptKind::Information, text}; }
-PromptEvent Url(const Text& href) { return Q(br_conv::UrlQuestion + href); }
+using test::Info;
+using test::Q;
+using test::Url;
 
 // The page of an ANSI source under code page 932, or of the given label
 // (nullptr: no declaration).
@@ -40,7 +40,6 @@ Text Utf16Be(std::u16string_view units) {
     return bytes;
 }
 
-#define SO "\x83\x5C"  // ソ, whose second byte is a backslash
 #define MEMO "\x83\x81\x83\x82"  // メモ
 
 struct Scenario {

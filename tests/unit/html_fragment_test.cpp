@@ -8,16 +8,6 @@ namespace {
 
 using test::Hex;
 
-std::string Codes(const std::u16string& codes) {
-    std::string out;
-    for (char16_t c : codes) {
-        char buf[8];
-        std::snprintf(buf, sizeof buf, "%04X ", static_cast<unsigned>(c));
-        out += buf;
-    }
-    return out;
-}
-
 struct DecodeCase {
     const char* Shows;
     Text In;
@@ -48,7 +38,7 @@ TEST(DecodeUtf8, Cases) {
         const auto got = DecodeUtf8(c.In);
         ASSERT_EQ(got.has_value(), c.Out.has_value());
         if (got) {
-            EXPECT_EQ(Codes(*got), Codes(*c.Out));
+            EXPECT_EQ(test::Units(*got), test::Units(*c.Out));
         }
     }
 }

@@ -13,7 +13,6 @@ const LeadByteSet Cp932 = LeadByteSet::Cp932();
 // 文書 is 0x95 0xB6 0x8F 0x91; ソ is 0x83 0x5C and 表 0x95 0x5C, both
 // ending in a backslash byte; フト is 0x83 0x74 0x83 0x67.
 #define BUNSHO "\x95\xB6\x8F\x91"
-#define SO "\x83\x5C"
 #define HYO "\x95\x5C"
 #define FUTO "\x83\x74\x83\x67"
 

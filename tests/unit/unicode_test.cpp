@@ -11,16 +11,7 @@ namespace brhtml {
 namespace {
 
 using test::Hex;
-
-std::string Units(std::u16string_view units) {
-    std::string out;
-    for (char16_t u : units) {
-        char buf[8];
-        std::snprintf(buf, sizeof buf, "%04X ", static_cast<unsigned>(u));
-        out += buf;
-    }
-    return out;
-}
+using test::Units;
 
 Text Utf8(const char8_t* text) { return reinterpret_cast<const char*>(text); }
 

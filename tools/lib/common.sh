@@ -83,7 +83,11 @@ ensure_locales() {
 # locale. The caller removes it
 # with end_wine_prefix.
 start_wine_prefix() {
-    export WINEPREFIX WINEDEBUG=-all LC_ALL=${1:-ja_JP.UTF-8}
+    # A shell that was running when ensure_locales generated the locale
+    # cannot load it itself (glibc keeps the locale archive it opened) and
+    # says so; the programs it starts load it fine.
+    { export LC_ALL=${1:-ja_JP.UTF-8}; } 2>/dev/null
+    export WINEPREFIX WINEDEBUG=-all
     WINEPREFIX=$(mktemp -d /tmp/brhtml-wine.XXXXXX)
     # Managed=N: without a window manager each closed window costs 2 s.
     # No crash dialog and a debugger that does not exist: a crash ends the
@@ -136,4 +140,10 @@ run_fuzz_target() {
     fi
     echo "$target: $(sed -n 's/^Done \([0-9]*\) runs.*/\1/p' "$work/log") runs in $seconds s, no failure"
     rm -rf "$work"
+}
+
+# Runs a command with Wine's and the X server's own notices taken out of its
+# standard error.
+without_wine_noise() {
+    "$@" 2> >(grep -v -e '^X connection to' -e '^wine: Read access denied' >&2)
 }

@@ -15,7 +15,9 @@
 #include <string>
 #include <vector>
 
+#include "app/messages.h"
 #include "app/platform.h"
+#include "core/br_conv.h"
 #include "core/errors.h"
 #include "core/unicode.h"
 #include "test_util.h"
@@ -29,6 +31,12 @@ struct PromptEvent {
     Text Message;
     bool operator==(const PromptEvent&) const = default;
 };
+
+// What a scenario expects to be shown: a question, an information box, the
+// question about a URL with its href form.
+inline PromptEvent Q(const Text& text) { return {PromptKind::Question, text}; }
+inline PromptEvent Info(const Text& text) { return {PromptKind::Information, text}; }
+inline PromptEvent Url(const Text& href) { return Q(br_conv::UrlQuestion + href); }
 
 inline void PrintTo(const PromptEvent& e, std::ostream* os) {
     *os << (e.Kind == PromptKind::Question ? "question " : "information ") << Hex(e.Message);
@@ -97,7 +105,7 @@ public:
 
     void Open() override {
         if (openCount_ == 0) {
-            if (HeldByAnotherProgram) RaiseException(ClipboardOpenMessage);
+            if (HeldByAnotherProgram) RaiseError(ClipboardOpenMessage);
             ++SystemOpenings;
             emptied_ = false;
         }
@@ -301,7 +309,7 @@ class FakeSaveDialog final : public TSaveDialog {
 public:
     std::optional<FilePath> Execute(const SaveDialogSettings& settings) override {
         Shown.push_back(settings);
-        if (Fails) RaiseException("dialog failed");
+        if (Fails) RaiseError("dialog failed");
         return Answer;
     }
 
