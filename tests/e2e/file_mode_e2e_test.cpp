@@ -31,22 +31,7 @@ std::string Expand(std::string text) {
 }
 
 void WriteBytes(const std::string& path, const std::string& bytes) {
-    HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    ASSERT_NE(file, INVALID_HANDLE_VALUE) << "cannot create " << path;
-    DWORD written = 0;
-    const BOOL wrote = WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
-    const BOOL closed = CloseHandle(file);
-    ASSERT_TRUE(wrote && closed && written == bytes.size()) << "cannot write " << path;
-}
-
-std::optional<std::string> ReadBytes(const std::string& path) {
-    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return std::nullopt;
-    std::string bytes(GetFileSize(file, nullptr), '\0');
-    DWORD got = 0;
-    ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &got, nullptr);
-    CloseHandle(file);
-    return bytes;
+    ASSERT_TRUE(WriteWholeFile(path, bytes)) << "cannot write " << path;
 }
 
 // Removes the folder's files and sub-folders, one level deep.
@@ -398,7 +383,7 @@ TEST_P(FileModeScenario, Runs) {
     }
     for (const auto& [name, content] : s.After) {
         SCOPED_TRACE(name);
-        const std::optional<std::string> got = ReadBytes(WorkFolder() + name);
+        const std::optional<std::string> got = ReadWholeFile(WorkFolder() + name);
         ASSERT_EQ(got.has_value(), content.has_value());
         if (got) {
             EXPECT_EQ(Hex(*got), Hex(*content));
@@ -417,7 +402,7 @@ TEST_F(FileModeScenario, TwoHundredMiBFile) {
     std::string body;
     body.reserve(text.size() / 6 * 10);
     for (std::size_t i = 0; i < text.size(); i += 6) body += "line<br>\r\n";
-    const std::optional<std::string> page = ReadBytes(WorkFolder() + "big.html");
+    const std::optional<std::string> page = ReadWholeFile(WorkFolder() + "big.html");
     ASSERT_TRUE(page.has_value());
     EXPECT_EQ(page->size(), Page("big.txt", body).size());
     EXPECT_TRUE(*page == Page("big.txt", body)) << "the page differs";
@@ -438,7 +423,7 @@ TEST_F(FileModeScenario, DeepFolderReceivesThePage) {
     ASSERT_EQ(RunFaults(run, 0), "");
     ASSERT_EQ(run.Boxes.size(), 3u);  // the confirmation, the title, the dialog
     EXPECT_EQ(Hex(run.Boxes[0].Text), Hex(FileConfirmation(source, output).Bytes()));
-    EXPECT_EQ(ReadBytes(output), std::optional<std::string>(Page("page.txt", "deep")));
+    EXPECT_EQ(ReadWholeFile(output), std::optional<std::string>(Page("page.txt", "deep")));
     EXPECT_EQ(Leftovers(folder + "\\"), std::vector<std::string>{});
 }
 
@@ -451,7 +436,7 @@ TEST_F(FileModeScenario, ReplacingAHiddenFileKeepsItHidden) {
         << "the file system keeps no hidden attribute here";
     const RunResult run = RunBrhtml(" \"" + WorkFolder() + "h.txt\"", SavingAs("", NoToTheTitle));
     ASSERT_EQ(RunFaults(run, 0), "");
-    EXPECT_EQ(ReadBytes(WorkFolder() + "h.html"), std::optional<std::string>(Page("h.txt", "new")));
+    EXPECT_EQ(ReadWholeFile(WorkFolder() + "h.html"), std::optional<std::string>(Page("h.txt", "new")));
     const DWORD attributes = GetFileAttributesA((WorkFolder() + "h.html").c_str());
     ASSERT_NE(attributes, INVALID_FILE_ATTRIBUTES);
     if (RunningUnderWine()) {
@@ -474,11 +459,7 @@ TEST_F(FileModeScenario, NameTheCodePageLacks) {
     const std::u16string name = u"한국😀";
     const std::wstring source = folder + std::wstring(name.begin(), name.end()) + L".txt";
     const std::wstring output = folder + std::wstring(name.begin(), name.end()) + L".html";
-    HANDLE file = CreateFileW(source.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    ASSERT_NE(file, INVALID_HANDLE_VALUE) << "cannot create the source";
-    DWORD written = 0;
-    ASSERT_TRUE(WriteFile(file, "ｱｲｳ", 3, &written, nullptr) && written == 3);  // half-width katakana in code page 932
-    CloseHandle(file);
+    ASSERT_TRUE(WriteWholeFile(source, "ｱｲｳ")) << "cannot write the source";  // half-width katakana in code page 932
 
     const RunResult run = RunBrhtmlW(L" \"" + source + L"\"", SavingAs("", NoToTheTitle));
     ASSERT_EQ(RunFaults(run, 0), "");
@@ -491,14 +472,10 @@ TEST_F(FileModeScenario, NameTheCodePageLacks) {
         << "the confirmation does not show the name whole";
     EXPECT_TRUE(proposed == std::wstring(name.begin(), name.end()) + L".html") << "the proposed name is not whole";
 
-    HANDLE page = CreateFileW(output.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-    ASSERT_NE(page, INVALID_HANDLE_VALUE) << "no page written";
-    std::string bytes(GetFileSize(page, nullptr), '\0');
-    DWORD got = 0;
-    ReadFile(page, bytes.data(), static_cast<DWORD>(bytes.size()), &got, nullptr);
-    CloseHandle(page);
+    const std::optional<std::string> bytes = ReadWholeFile(output);
+    ASSERT_TRUE(bytes.has_value()) << "no page written";
     const std::string expected = Page(U8(u8"한국😀.txt"), U8(u8"ｱｲｳ"), "UTF-8");
-    EXPECT_EQ(Hex(bytes), Hex(expected));
+    EXPECT_EQ(Hex(*bytes), Hex(expected));
     DeleteFileW(source.c_str());
     DeleteFileW(output.c_str());
 }
@@ -533,7 +510,7 @@ TEST(BrowserPages, Written) {
         const std::string output = folder + page.Name + ".html";
         const RunResult run = RunBrhtml(" \"" + WorkFolder() + page.Source + "\"", SavingAs(output, NoToTheTitle));
         ASSERT_EQ(RunFaults(run, 0), "");
-        ASSERT_TRUE(ReadBytes(output).has_value()) << "no page written";
+        ASSERT_TRUE(ReadWholeFile(output).has_value()) << "no page written";
         ASSERT_NO_FATAL_FAILURE(WriteBytes(folder + page.Name + ".expected", page.Title + "\n" + page.Body + "\n"));
     }
     EmptyFolder(WorkFolder());

@@ -393,6 +393,49 @@ bool ClipboardIsFree() {
     return true;
 }
 
+namespace {
+
+bool WriteAndClose(HANDLE file, const std::string& bytes) {
+    if (file == INVALID_HANDLE_VALUE) return false;
+    DWORD written = 0;
+    const BOOL wrote = WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+    return CloseHandle(file) && wrote && written == bytes.size();
+}
+
+std::optional<std::string> ReadAndClose(HANDLE file) {
+    if (file == INVALID_HANDLE_VALUE) return std::nullopt;
+    LARGE_INTEGER size{};
+    std::optional<std::string> bytes;
+    if (GetFileSizeEx(file, &size)) {
+        bytes.emplace(static_cast<std::size_t>(size.QuadPart), '\0');
+        DWORD got = 0;
+        if (!ReadFile(file, bytes->data(), static_cast<DWORD>(bytes->size()), &got, nullptr) || got != bytes->size())
+            bytes.reset();
+    }
+    CloseHandle(file);
+    return bytes;
+}
+
+}  // namespace
+
+bool WriteWholeFile(const std::string& path, const std::string& bytes) {
+    return WriteAndClose(
+        CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr), bytes);
+}
+
+bool WriteWholeFile(const std::wstring& path, const std::string& bytes) {
+    return WriteAndClose(
+        CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr), bytes);
+}
+
+std::optional<std::string> ReadWholeFile(const std::string& path) {
+    return ReadAndClose(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+}
+
+std::optional<std::string> ReadWholeFile(const std::wstring& path) {
+    return ReadAndClose(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+}
+
 void WaitForDesktop() {
     for (int attempt = 0; attempt < 20; ++attempt) {
         const bool put = PutClipboard({{CF_TEXT, "warm-up"}});

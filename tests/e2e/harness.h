@@ -128,6 +128,15 @@ private:
 // Whether another program (this one) could open the clipboard right now.
 bool ClipboardIsFree();
 
+// Writes the bytes as the whole content of the file at path (in the ANSI
+// code page, or in UTF-16); false when that failed.
+[[nodiscard]] bool WriteWholeFile(const std::string& path, const std::string& bytes);
+[[nodiscard]] bool WriteWholeFile(const std::wstring& path, const std::string& bytes);
+
+// The bytes of the file at path, or nothing when it cannot be read.
+std::optional<std::string> ReadWholeFile(const std::string& path);
+std::optional<std::string> ReadWholeFile(const std::wstring& path);
+
 // Waits until Wine's desktop and clipboard manager run, which start with the
 // first program of a prefix: the manager empties the clipboard as it starts,
 // and a program started while the desktop comes up may fail to make windows.

@@ -19,12 +19,6 @@ using namespace brhtml::e2e;
 constexpr std::size_t FileSize = std::size_t{64} << 20;
 constexpr int Runs = 3;
 
-void WriteWholeFile(const std::string& path, const std::string& bytes) {
-    HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    DWORD written = 0;
-    WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
-    CloseHandle(file);
-}
 
 // Yes to all (the overwrite question included), No to the title; the
 // proposed name in the dialog.
@@ -56,8 +50,11 @@ int main() {
 
     brhtml::bench::CorpusOptions options;
     options.Size = FileSize;
-    WriteWholeFile(folder + "large.txt", brhtml::bench::MakeCorpus(options));
-    WriteWholeFile(folder + "empty.txt", "");
+    if (!WriteWholeFile(folder + "large.txt", brhtml::bench::MakeCorpus(options)) ||
+        !WriteWholeFile(folder + "empty.txt", "")) {
+        std::printf("could not write the files to convert\n");
+        return 1;
+    }
 
     const RunResult empty = Measure(folder + "empty.txt");
     const RunResult large = Measure(folder + "large.txt");

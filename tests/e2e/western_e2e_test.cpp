@@ -32,22 +32,7 @@ std::wstring WorkFolder() {
 }
 
 void WriteBytes(const std::wstring& path, const std::string& bytes) {
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    ASSERT_NE(file, INVALID_HANDLE_VALUE) << "cannot create " << Units(path);
-    DWORD written = 0;
-    const BOOL wrote = WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
-    const BOOL closed = CloseHandle(file);
-    ASSERT_TRUE(wrote && closed && written == bytes.size()) << "cannot write " << Units(path);
-}
-
-std::optional<std::string> ReadBytes(const std::wstring& path) {
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return std::nullopt;
-    std::string bytes(GetFileSize(file, nullptr), '\0');
-    DWORD got = 0;
-    ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &got, nullptr);
-    CloseHandle(file);
-    return bytes;
+    ASSERT_TRUE(WriteWholeFile(path, bytes)) << "cannot write " << Units(path);
 }
 
 std::string U8(const char8_t* text) { return reinterpret_cast<const char*>(text); }
@@ -110,7 +95,7 @@ TEST_F(WesternSystem, FileWithAJapaneseName) {
     ExpectQuestion(run.Boxes[1], TitleQuestion);
     EXPECT_EQ(Units(run.Boxes[2].CaptionW), Units(W(u"名前を付けて保存")));
     EXPECT_EQ(Units(proposed), Units(W(u"メモ.html")));
-    EXPECT_EQ(ReadBytes(output), std::optional<std::string>(Utf8Page(U8(u8"メモ.txt"), "hello<br>\r\n")));
+    EXPECT_EQ(ReadWholeFile(output), std::optional<std::string>(Utf8Page(U8(u8"メモ.txt"), "hello<br>\r\n")));
     DeleteFileW(source.c_str());
     DeleteFileW(output.c_str());
 }
@@ -141,7 +126,7 @@ TEST_F(WesternSystem, Utf8FileWithAnAsciiName) {
     ASSERT_EQ(run.Boxes.size(), 3u);
     ExpectQuestion(run.Boxes[0], Confirmation(source, output));
     const std::string page = Utf8Page("utf8.txt", text);
-    EXPECT_EQ(ReadBytes(output), std::optional<std::string>(page));
+    EXPECT_EQ(ReadWholeFile(output), std::optional<std::string>(page));
     DeleteFileW(source.c_str());
     DeleteFileW(output.c_str());
 }
