@@ -21,6 +21,8 @@ void CheckEscape(const Text& text) {
     BRHTML_FUZZ_CHECK(escaped.find_first_of("\"<>") == Text::npos);
     // Every "&" opens one of the four entities, and undoing them gives the text.
     BRHTML_FUZZ_CHECK(brhtml::reference::RefUnescape(escaped) == text);
+    // The one-pass form gives what the two steps give.
+    BRHTML_FUZZ_CHECK(br_conv::EscapeAndConvertLineBreaks(text) == br_conv::ConvertLineBreaks(escaped));
     BRHTML_FUZZ_CHECK(br_conv::HasSpecialChars(text) == (escaped != text));
 }
 

@@ -79,9 +79,11 @@ void RunFileMode(const FilePath& sourcePath, Platform& platform, const LeadByteS
     // No byte of a UTF-8 multi-byte character is ASCII: on a Unicode text
     // every search stays exact without lead bytes.
     const LeadByteSet textLeadBytes = source.Unicode ? LeadByteSet() : leadBytes;
+    // Escaping and the line breaks in one pass when both are wanted.
     if (br_conv::HasSpecialChars(text) && prompts.AskYesNo(FileSpecialCharsQuestion))
-        text = br_conv::EscapeSpecialChars(text);
-    text = br_conv::ConvertLineBreaks(text);
+        text = br_conv::EscapeAndConvertLineBreaks(text);
+    else
+        text = br_conv::ConvertLineBreaks(text);
     // The question is the program's own text and an ASCII URL.
     const auto ask = [&](const Text& question) { return prompts.AskYesNo(UserText(question)); };
     text = br_conv::LinkUrls(std::move(text), textLeadBytes, ask);

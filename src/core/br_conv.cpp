@@ -6,6 +6,7 @@
 #include <cstring>
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -112,21 +113,34 @@ constexpr ByteFinder<N> FinderOf(const std::array<Replacement, N>& replacements)
     return ByteFinder<N>(bytes);
 }
 
+// Both tables in one: their bytes are disjoint and no replacement holds a
+// byte of the other table, so one pass gives what the two give in turn.
+constexpr std::array<Replacement, 6> EntitiesAndLineBreaks{{
+    Entities[0], Entities[1], Entities[2], Entities[3], LineBreaks[0], LineBreaks[1],
+}};
+
 const ByteFinder<4> SpecialCharFinder = FinderOf(Entities);
 const ByteFinder<2> LineBreakFinder = FinderOf(LineBreaks);
+const ByteFinder<6> SpecialCharOrLineBreakFinder = FinderOf(EntitiesAndLineBreaks);
 
 // The text with every byte of the table replaced. The result's size is
 // counted first, so the result is allocated once and written front to back,
-// one run of unchanged bytes or one replacement at a time.
+// one run of unchanged bytes or one replacement at a time. The first
+// `steps` entries of the table make an intermediate text of their own (the
+// escaped text before its line breaks are converted), which must fit a text
+// as well.
 template <std::size_t N>
-Text ReplaceEach(const Text& text, const std::array<Replacement, N>& replacements, const ByteFinder<N>& finder) {
+Text ReplaceEach(const Text& text, const std::array<Replacement, N>& replacements, const ByteFinder<N>& finder,
+                 std::size_t steps = N) {
     const char* p = text.data();
     const char* const end = p + Length(text);
 
     const auto counts = finder.Count(p, end);
     std::int64_t size = static_cast<std::int64_t>(text.size());
-    for (std::size_t i = 0; i < N; ++i)
+    for (std::size_t i = 0; i < N; ++i) {
+        if (i == steps) RequireTextSize(size);
         size += static_cast<std::int64_t>(counts[i]) * (static_cast<std::int64_t>(replacements[i].With.size()) - 1);
+    }
 
     Text result;
     RequireTextSize(size);
@@ -234,9 +248,9 @@ std::size_t UrlLengthAt(View text, std::size_t start) {
     return i - start;
 }
 
-// Appends the URL with its first "&amp;" turned back into "&".
-void AppendHrefForm(Text& out, View url, const LeadByteSet& leadBytes) {
-    const std::size_t amp = CharAwareIndex("&amp;", url, leadBytes);
+// Appends the URL with its "&amp;" at index amp (the first that the
+// character-aware search finds, or NotFound) turned back into "&".
+void AppendHrefForm(Text& out, View url, std::size_t amp) {
     if (amp == NotFound) {
         out.append(url);
         return;
@@ -244,6 +258,9 @@ void AppendHrefForm(Text& out, View url, const LeadByteSet& leadBytes) {
     out.append(url.substr(0, amp + 1));
     out.append(url.substr(amp + 5));
 }
+
+// The bytes an anchor adds around its href form and link text.
+constexpr std::size_t AnchorOverhead = View("<a href=\"\"></a>").size();
 
 // Position of an index into a text whose length has been checked.
 Pos PosOf(std::size_t index) { return index == NotFound ? 0 : static_cast<Pos>(index + 1); }
@@ -258,6 +275,10 @@ bool HasSpecialChars(const Text& text) {
 Text EscapeSpecialChars(const Text& text) { return ReplaceEach(text, Entities, SpecialCharFinder); }
 
 Text ConvertLineBreaks(const Text& text) { return ReplaceEach(text, LineBreaks, LineBreakFinder); }
+
+Text EscapeAndConvertLineBreaks(const Text& text) {
+    return ReplaceEach(text, EntitiesAndLineBreaks, SpecialCharOrLineBreakFinder, Entities.size());
+}
 
 Pos CharAwareFind(const Text& pattern, const Text& text, const LeadByteSet& leadBytes) {
     RequireTextSize(pattern);
@@ -285,41 +306,47 @@ Text LinkUrls(Text text, const LeadByteSet& leadBytes, const AskYesNo& ask) {
         return UrlStartIndex(searchable.substr(std::min(rest, searchable.size())), leadBytes);
     };
 
-    std::size_t start = urlStartFrom(0);  // from the start of the rest
-    if (start == NotFound) return text;
-
-    Text output;
-    output.reserve(input.size());
-    // Reused for every URL; the href form is its tail.
-    Text question;
-    std::size_t rest = 0;
-    for (;;) {
-        const View remaining = input.substr(rest);
-        const View url = remaining.substr(start, UrlLengthAt(remaining, start));
+    // Every question first, in text order; the answers do not change where
+    // the next URL is. Only the URLs answered Yes are kept.
+    struct Link {
+        std::size_t Start;   // index of the URL in the input
+        std::size_t Length;  // of the URL
+        std::size_t Amp;     // index in the URL of the "&amp;" whose "amp;" the href form drops, or NotFound
+    };
+    std::vector<Link> links;
+    std::int64_t size = static_cast<std::int64_t>(input.size());
+    Text question;  // reused for every URL; the href form is its tail
+    for (std::size_t rest = 0, start; rest < input.size() && (start = urlStartFrom(rest)) != NotFound;) {
+        const std::size_t at = rest + start;
+        const View url = input.substr(at, UrlLengthAt(input, at));
+        const std::size_t amp = CharAwareIndex("&amp;", url, leadBytes);
         question.assign(UrlQuestion);
-        AppendHrefForm(question, url, leadBytes);
-        const View href = View(question).substr(View(UrlQuestion).size());
-        const bool link = ask(question);
-
-        output.append(remaining.substr(0, start));
-        if (link) {
-            output += "<a href=\"";
-            output += href;
-            output += "\">";
-            output += url;
-            output += "</a>";
-        } else {
-            output += url;
+        AppendHrefForm(question, url, amp);
+        if (ask(question)) {
+            links.push_back({at, url.size(), amp});
+            const std::size_t href = url.size() - (amp == NotFound ? 0 : 4);
+            size += static_cast<std::int64_t>(AnchorOverhead + href);
         }
-        rest += start + url.size();
-        if (rest == input.size()) break;
-        start = urlStartFrom(rest);
-        if (start == NotFound) {
-            output.append(input.substr(rest));
-            break;
-        }
+        rest = at + url.size();
     }
-    RequireTextSize(output);
+    // Every answer No: the text comes back as it came, without a copy.
+    if (links.empty()) return text;
+
+    RequireTextSize(size);
+    Text output;
+    output.reserve(static_cast<std::size_t>(size));
+    std::size_t copied = 0;
+    for (const Link& link : links) {
+        const View url = input.substr(link.Start, link.Length);
+        output.append(input.substr(copied, link.Start - copied));
+        output += "<a href=\"";
+        AppendHrefForm(output, url, link.Amp);
+        output += "\">";
+        output += url;
+        output += "</a>";
+        copied = link.Start + link.Length;
+    }
+    output.append(input.substr(copied));
     return output;
 }
 

@@ -26,6 +26,11 @@ Text EscapeSpecialChars(const Text& text);
 // return dropped.
 Text ConvertLineBreaks(const Text& text);
 
+// EscapeSpecialChars and then ConvertLineBreaks, in one pass: the same text.
+// ERangeError when the escaped text alone would be longer than a text can
+// be, as the two steps would raise, even where the final text would fit.
+Text EscapeAndConvertLineBreaks(const Text& text);
+
 // Position of the first occurrence of pattern in text that lies before the
 // text's first NUL and does not begin on the second byte of a double-byte
 // character; 0 if none or if either is empty. Bytes are compared exactly.
@@ -42,8 +47,9 @@ Pos UrlLength(const Text& text, Pos start);
 
 // The text with every URL that ask confirms wrapped in an anchor. One
 // question per URL, in text order; the href form turns the URL's first
-// "&amp;" back into "&". A text without URLs comes back as it is, so a
-// caller that moves its text in pays no copy for it.
+// "&amp;" back into "&". A text in which no URL was confirmed comes back as
+// it is, so a caller that moves its text in pays no copy for it; otherwise
+// the result is written in one pass.
 Text LinkUrls(Text text, const LeadByteSet& leadBytes, const AskYesNo& ask);
 
 }  // namespace brhtml::br_conv

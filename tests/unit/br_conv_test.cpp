@@ -86,6 +86,20 @@ TEST(ConvertLineBreaks, Cases) {
     }
 }
 
+// The one pass gives what escaping and then converting the line breaks give,
+// on every row of both tables and on their texts joined.
+TEST(EscapeAndConvertLineBreaks, SameAsTheTwoSteps) {
+    Text all;
+    auto check = [&](const ConversionCase& c) {
+        SCOPED_TRACE(c.Shows);
+        EXPECT_EQ(Hex(EscapeAndConvertLineBreaks(c.In)), Hex(ConvertLineBreaks(EscapeSpecialChars(c.In))));
+        all += c.In;
+    };
+    for (const auto& c : EscapeCases) check(c);
+    for (const auto& c : LineBreakCases) check(c);
+    EXPECT_EQ(Hex(EscapeAndConvertLineBreaks(all)), Hex(ConvertLineBreaks(EscapeSpecialChars(all))));
+}
+
 struct FindCase {
     const char* Shows;
     Text Pattern;
@@ -240,6 +254,25 @@ TEST(LinkUrls, Cases) {
             EXPECT_EQ(Hex(ask.Questions[i]), Hex(Question(c.Hrefs[i]))) << "question " << i;
         EXPECT_EQ(ask.Unused(), 0u);
     }
+}
+
+// With every answer No the text moved in comes back as it is, not copied;
+// with one Yes the result is a new text.
+TEST(LinkUrls, AllNoHandsTheTextBackWithoutACopy) {
+    Text text(100000, 'a');
+    text.replace(5000, 13, " http://x.jp ");
+    text.replace(70000, 13, " ftp://y.jp/ ");
+    const char* const buffer = text.data();
+    const Text same = LinkUrls(std::move(text), Cp932, [](const Text&) { return false; });
+    EXPECT_EQ(same.data(), buffer) << "the text was copied";
+
+    Text again = same;
+    const char* const before = again.data();
+    int asked = 0;
+    const Text linked = LinkUrls(std::move(again), Cp932, [&](const Text&) { return ++asked == 2; });
+    EXPECT_EQ(asked, 2);
+    EXPECT_NE(linked.data(), before);
+    EXPECT_EQ(linked.size(), same.size() + 15 + 11);
 }
 
 TEST(LinkUrls, QuestionPutsTheHrefOnItsOwnLine) {
