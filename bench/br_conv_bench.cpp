@@ -39,24 +39,29 @@ Text Cp932ToUtf8(const Text& text) {
     return out;
 }
 
-// Utf8 and Utf16: the prose in UTF-8, and in UTF-16 little-endian.
-enum class Variant { Prose, NoSpecials, Urls, Utf8, Utf16 };
+// Utf8 and Utf16: the prose in UTF-8, and in UTF-16 little-endian. Sparse:
+// the prose with a URL every ~2 KiB, in the ANSI code page and in UTF-8 and
+// UTF-16.
+enum class Variant { Prose, NoSpecials, Urls, Utf8, Utf16, Sparse, SparseUtf8, SparseUtf16 };
 
 // Built once per language and variant, on first use.
 const Text& Corpus(Language lang, Variant variant) {
     static std::map<std::pair<Language, Variant>, Text> built;
     auto [it, fresh] = built.try_emplace({lang, variant});
-    if (fresh && variant == Variant::Utf8) {
-        it->second = lang == Language::English ? Corpus(lang, Variant::Prose) : Cp932ToUtf8(Corpus(lang, Variant::Prose));
-    } else if (fresh && variant == Variant::Utf16) {
-        const std::u16string units = Wtf8ToUtf16(Corpus(lang, Variant::Utf8));
+    if (!fresh) return it->second;
+    const Variant ansi = variant == Variant::Utf8 || variant == Variant::Utf16 ? Variant::Prose : Variant::Sparse;
+    const Variant utf8 = variant == Variant::Utf16 ? Variant::Utf8 : Variant::SparseUtf8;
+    if (variant == Variant::Utf8 || variant == Variant::SparseUtf8) {
+        it->second = lang == Language::English ? Corpus(lang, ansi) : Cp932ToUtf8(Corpus(lang, ansi));
+    } else if (variant == Variant::Utf16 || variant == Variant::SparseUtf16) {
+        const std::u16string units = Wtf8ToUtf16(Corpus(lang, utf8));
         it->second.assign(reinterpret_cast<const char*>(units.data()), units.size() * 2);
-    } else if (fresh) {
+    } else {
         CorpusOptions options;
         options.Lang = lang;
         options.Size = CorpusSize;
         options.SpecialChars = variant != Variant::NoSpecials;
-        options.UrlEvery = variant == Variant::Urls ? 200 : 0;
+        options.UrlEvery = variant == Variant::Urls ? 200 : variant == Variant::Sparse ? 2048 : 0;
         it->second = MakeCorpus(options);
     }
     return it->second;
@@ -145,6 +150,34 @@ void Utf16File(benchmark::State& state, const Text& input) {
     Run(state, input, [](const Text& in) { return Utf16FileToUtf8(in, false); });
 }
 
+// The whole clipboard conversion after Yes to the escaping: escaping and
+// line breaks in one pass, then the links, every URL answered Yes or every
+// one No. The ANSI route works on the text as it is, with code page 932's
+// lead bytes; the UTF-8 route on a UTF-8 text without lead bytes.
+template <bool Yes>
+Text Convert(const Text& input, const LeadByteSet& leadBytes) {
+    Text text = br_conv::EscapeAndConvertLineBreaks(input);
+    return br_conv::LinkUrls(std::move(text), leadBytes, [](const Text&) { return Yes; });
+}
+
+template <bool Yes>
+void PipelineAnsi(benchmark::State& state, const Text& input) {
+    Run(state, input, [](const Text& in) { return Convert<Yes>(in, Cp932); });
+}
+
+template <bool Yes>
+void PipelineUtf8(benchmark::State& state, const Text& input) {
+    Run(state, input, [](const Text& in) { return Convert<Yes>(in, LeadByteSet()); });
+}
+
+// The Unicode clipboard route whole: CF_UNICODETEXT into UTF-8, the
+// conversion, and back into the UTF-16 the clipboard is handed.
+template <bool Yes>
+void PipelineUnicodeClipboard(benchmark::State& state, const Text& input) {
+    const std::u16string_view units(reinterpret_cast<const char16_t*>(input.data()), input.size() / 2);
+    Run(state, input, [&](const Text&) { return Wtf8ToUtf16(Convert<Yes>(Utf16ToWtf8(units), LeadByteSet())); });
+}
+
 // LinkUrls on the first state.range(0) MiB of the text with URLs: the same
 // throughput at every size shows the work is linear in the text.
 void LinkScaling(benchmark::State& state) {
@@ -174,6 +207,13 @@ int main(int argc, char** argv) {
         Register("Utf16ToWtf8" + suffix, lang, Variant::Utf16, ToWtf8);
         Register("Wtf8ToUtf16" + suffix, lang, Variant::Utf8, FromWtf8);
         Register("Utf16FileToUtf8" + suffix, lang, Variant::Utf16, Utf16File);
+        // The pipeline, a URL every ~2 KiB; its memcpy is the one above.
+        Register("pipeline_yes_ansi" + suffix, lang, Variant::Sparse, PipelineAnsi<true>);
+        Register("pipeline_no_ansi" + suffix, lang, Variant::Sparse, PipelineAnsi<false>);
+        Register("pipeline_yes_utf8" + suffix, lang, Variant::SparseUtf8, PipelineUtf8<true>);
+        Register("pipeline_no_utf8" + suffix, lang, Variant::SparseUtf8, PipelineUtf8<false>);
+        Register("pipeline_yes_unicode_clipboard" + suffix, lang, Variant::SparseUtf16, PipelineUnicodeClipboard<true>);
+        Register("pipeline_no_unicode_clipboard" + suffix, lang, Variant::SparseUtf16, PipelineUnicodeClipboard<false>);
     }
     benchmark::RegisterBenchmark("LinkUrls_url_every_200_no_by_size_mib/english", LinkScaling)
         ->Arg(1)->Arg(4)->Arg(16)->Arg(64)

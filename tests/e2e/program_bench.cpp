@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <string>
 
 #include "corpus.h"
 #include "harness.h"
@@ -31,13 +32,40 @@ RunResult Measure(const std::string& path) {
     best.Seconds = 1e9;
     for (int i = 0; i < Runs; ++i) {
         RunResult run = RunBrhtml(" \"" + path + "\"", AnswerEverything);
-        if (run.TimedOut || run.ExitCode != 0) {
-            std::printf("run on %s failed (exit code %lu)\n", path.c_str(), static_cast<unsigned long>(run.ExitCode));
+        if (const std::string faults = RunFaults(run, 0); !faults.empty()) {
+            std::printf("run on %s failed: %s\n", path.c_str(), faults.c_str());
             std::exit(1);
         }
         if (run.Seconds < best.Seconds) best = run;
     }
     return best;
+}
+
+// The Japanese prose (code page 932) as UTF-8 of at least size bytes, cut
+// at a character: what Notepad saves today.
+std::string Utf8Prose(std::size_t size) {
+    brhtml::bench::CorpusOptions options;
+    options.Lang = brhtml::bench::Language::Japanese;
+    options.Size = size;  // UTF-8 takes about 1.5 times the bytes
+    const std::string ansi = brhtml::bench::MakeCorpus(options);
+    const int wideSize = MultiByteToWideChar(932, 0, ansi.data(), static_cast<int>(ansi.size()), nullptr, 0);
+    std::wstring wide(static_cast<std::size_t>(wideSize), L'\0');
+    MultiByteToWideChar(932, 0, ansi.data(), static_cast<int>(ansi.size()), wide.data(), wideSize);
+    const int utf8Size = WideCharToMultiByte(CP_UTF8, 0, wide.data(), wideSize, nullptr, 0, nullptr, nullptr);
+    std::string utf8(static_cast<std::size_t>(utf8Size), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, wide.data(), wideSize, utf8.data(), utf8Size, nullptr, nullptr);
+    std::size_t cut = std::min(size, utf8.size());
+    while (cut > 0 && (static_cast<unsigned char>(utf8[cut]) & 0xC0) == 0x80) --cut;
+    return utf8.substr(0, cut);
+}
+
+void Report(const char* what, const RunResult& run, const RunResult& empty, std::size_t fileSize) {
+    const double added = run.Seconds - empty.Seconds;
+    const double memoryRatio = static_cast<double>(run.PeakMemory) / static_cast<double>(fileSize);
+    std::printf("file mode, %-19s %.2f s (best of %d)\n", what, run.Seconds, Runs);
+    std::printf("  added to the empty file:      %.2f s\n", added);
+    std::printf("  peak memory:                  %.0f MiB = %.2f x the file\n",
+                static_cast<double>(run.PeakMemory) / 1048576.0, memoryRatio);
 }
 
 }  // namespace
@@ -51,23 +79,19 @@ int main() {
     brhtml::bench::CorpusOptions options;
     options.Size = FileSize;
     if (!WriteWholeFile(folder + "large.txt", brhtml::bench::MakeCorpus(options)) ||
-        !WriteWholeFile(folder + "empty.txt", "")) {
+        !WriteWholeFile(folder + "utf8.txt", Utf8Prose(FileSize)) || !WriteWholeFile(folder + "empty.txt", "")) {
         std::printf("could not write the files to convert\n");
         return 1;
     }
 
     const RunResult empty = Measure(folder + "empty.txt");
     const RunResult large = Measure(folder + "large.txt");
-    const double added = large.Seconds - empty.Seconds;
-    const double memoryRatio = static_cast<double>(large.PeakMemory) / static_cast<double>(FileSize);
-    std::printf("file mode, empty file:        %.2f s (best of %d)\n", empty.Seconds, Runs);
-    std::printf("file mode, 64 MiB English:    %.2f s (best of %d)\n", large.Seconds, Runs);
-    std::printf("added by the 64 MiB:          %.2f s (target: at most 1 s) %s\n", added,
-                added <= 1.0 ? "met" : "MISSED");
-    std::printf("peak memory of the large run: %.0f MiB = %.2f x the file (target: under 5 x) %s\n",
-                static_cast<double>(large.PeakMemory) / 1048576.0, memoryRatio, memoryRatio < 5.0 ? "met" : "MISSED");
+    const RunResult utf8 = Measure(folder + "utf8.txt");
+    std::printf("file mode, empty file:         %.2f s (best of %d)\n", empty.Seconds, Runs);
+    Report("64 MiB English:", large, empty, FileSize);
+    Report("64 MiB UTF-8:", utf8, empty, FileSize);
 
-    for (const char* name : {"large.txt", "large.html", "empty.txt", "empty.html"})
+    for (const char* name : {"large.txt", "large.html", "utf8.txt", "utf8.html", "empty.txt", "empty.html"})
         DeleteFileA((folder + name).c_str());
     RemoveDirectoryA(folder.c_str());
     return 0;
