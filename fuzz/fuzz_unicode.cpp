@@ -18,13 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const Text wtf8 = Utf16ToWtf8(units);
     BRHTML_FUZZ_CHECK(Wtf8ToUtf16(wtf8) == units);
 
-    std::u16string unitsWithoutCr;
-    for (char16_t u : units)
-        if (u != u'\r') unitsWithoutCr += u;
-    Text wtf8WithoutCr;
-    for (char b : wtf8)
-        if (b != '\r') wtf8WithoutCr += b;
-    BRHTML_FUZZ_CHECK(Wtf8ToUtf16(wtf8WithoutCr) == unitsWithoutCr);
+    BRHTML_FUZZ_CHECK(Wtf8ToUtf16(reference::RefWithoutCr(wtf8)) == reference::RefWithoutCr(units));
 
     const auto strict = reference::RefStrictUtf8(bytes);
     BRHTML_FUZZ_CHECK(IsUtf8(bytes) == strict.has_value());

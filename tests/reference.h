@@ -73,6 +73,16 @@ inline Text RefLinkUrls(const Text& text, const LeadByteSet& lead, const AskYesN
     return output;
 }
 
+// The text without its carriage returns, as the line-break conversion
+// drops them; for UTF-16 and for byte strings alike.
+template <class String>
+String RefWithoutCr(const String& text) {
+    String out;
+    for (auto c : text)
+        if (c != '\r') out += c;
+    return out;
+}
+
 // The text with the four entities turned back into their characters;
 // nothing when an "&" opens none of them, which escaping never leaves.
 inline std::optional<Text> RefUnescape(const Text& escaped) {

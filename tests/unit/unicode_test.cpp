@@ -163,13 +163,7 @@ TEST(Wtf8, RoundTripOfAnyUtf16) {
         const Text bytes = Utf16ToWtf8(units);
         EXPECT_EQ(Units(Wtf8ToUtf16(bytes)), Units(units));
 
-        std::u16string unitsWithoutCr;
-        for (char16_t u : units)
-            if (u != u'\r') unitsWithoutCr += u;
-        Text bytesWithoutCr;
-        for (char b : bytes)
-            if (b != '\r') bytesWithoutCr += b;
-        EXPECT_EQ(Units(Wtf8ToUtf16(bytesWithoutCr)), Units(unitsWithoutCr));
+        EXPECT_EQ(Units(Wtf8ToUtf16(reference::RefWithoutCr(bytes))), Units(reference::RefWithoutCr(units)));
     }
 }
 
