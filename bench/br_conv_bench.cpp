@@ -150,13 +150,19 @@ void Utf16File(benchmark::State& state, const Text& input) {
     Run(state, input, [](const Text& in) { return Utf16FileToUtf8(in, false); });
 }
 
-// The whole clipboard conversion after Yes to the escaping: escaping and
-// line breaks in one pass, then the links, every URL answered Yes or every
-// one No. The ANSI route works on the text as it is, with code page 932's
-// lead bytes; the UTF-8 route on a UTF-8 text without lead bytes.
+// The whole conversion after Yes to the escaping, from the text's bytes as
+// the clipboard or the file holds them: read into a text with room to
+// convert (the read is counted, as the program pays it), escaping and line
+// breaks in one pass in that text's memory, then the links, every URL
+// answered Yes or every one No. The ANSI route works on the text as it is,
+// with code page 932's lead bytes; the UTF-8 route on a UTF-8 text without
+// lead bytes.
 template <bool Yes>
-Text Convert(const Text& input, const LeadByteSet& leadBytes) {
-    Text text = br_conv::EscapeAndConvertLineBreaks(input);
+Text Convert(std::string_view input, const LeadByteSet& leadBytes) {
+    Text text;
+    text.reserve(br_conv::CapacityToConvert(input.size()));
+    text.assign(input);
+    text = br_conv::EscapeAndConvertLineBreaks(std::move(text));
     return br_conv::LinkUrls(std::move(text), leadBytes, [](const Text&) { return Yes; });
 }
 

@@ -16,6 +16,14 @@ using brhtml::fuzz::Input;
 using brhtml::reference::RefCharAwareFind;
 using brhtml::reference::RefLinkUrls;
 
+// A copy of the text in a buffer with room for the most a conversion adds.
+Text WithRoom(const Text& text) {
+    Text roomy;
+    roomy.reserve(text.size() * 6);
+    roomy = text;
+    return roomy;
+}
+
 void CheckEscape(const Text& text) {
     const Text escaped = br_conv::EscapeSpecialChars(text);
     BRHTML_FUZZ_CHECK(escaped.find_first_of("\"<>") == Text::npos);
@@ -23,6 +31,8 @@ void CheckEscape(const Text& text) {
     BRHTML_FUZZ_CHECK(brhtml::reference::RefUnescape(escaped) == text);
     // The one-pass form gives what the two steps give.
     BRHTML_FUZZ_CHECK(br_conv::EscapeAndConvertLineBreaks(text) == br_conv::ConvertLineBreaks(escaped));
+    // Also in the text's own memory, given room for every byte it may add.
+    BRHTML_FUZZ_CHECK(br_conv::EscapeAndConvertLineBreaks(WithRoom(text)) == br_conv::ConvertLineBreaks(escaped));
     BRHTML_FUZZ_CHECK(br_conv::HasSpecialChars(text) == (escaped != text));
 }
 
@@ -44,6 +54,7 @@ void CheckLineBreaks(const Text& text) {
     Text withoutCr = text;
     std::erase(withoutCr, '\r');
     BRHTML_FUZZ_CHECK(undone == withoutCr);
+    BRHTML_FUZZ_CHECK(br_conv::ConvertLineBreaks(WithRoom(text)) == converted);
 }
 
 void CheckLinks(const Text& text, const LeadByteSet& lead, Input& input) {

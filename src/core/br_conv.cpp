@@ -50,6 +50,37 @@ public:
         return end;
     }
 
+    // Copies the bytes of [p, end) before the first byte of the set to out,
+    // moves out past them and returns that byte's place, or end. Sixteen
+    // bytes go at a step, so up to fifteen bytes past the copy are
+    // overwritten: out must have that room, and where it lies in the same
+    // buffer as p, at least sixteen bytes before it.
+    const char* CopyUntilNext(const char* p, const char* end, char*& out) const {
+#if defined(__SSE2__)
+        __m128i patterns[N];
+        SetPatterns(patterns);
+        for (; end - p >= 16; p += 16, out += 16) {
+            const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out), block);
+            __m128i hits = _mm_setzero_si128();
+            for (const __m128i& pattern : patterns) hits = _mm_or_si128(hits, _mm_cmpeq_epi8(block, pattern));
+            const int mask = _mm_movemask_epi8(hits);
+            if (mask != 0) {
+                const int before = std::countr_zero(static_cast<unsigned>(mask));
+                out += before;
+                return p + before;
+            }
+        }
+#endif
+        for (; p != end; ++p, ++out) {
+            for (unsigned char b : bytes_) {
+                if (Byte(*p) == b) return p;
+            }
+            *out = *p;
+        }
+        return end;
+    }
+
     // How often each byte of the set occurs in [p, end), in the set's order.
     std::array<std::size_t, N> Count(const char* p, const char* end) const {
         std::array<std::size_t, N> counts{};
@@ -123,41 +154,102 @@ const ByteFinder<4> SpecialCharFinder = FinderOf(Entities);
 const ByteFinder<2> LineBreakFinder = FinderOf(LineBreaks);
 const ByteFinder<6> SpecialCharOrLineBreakFinder = FinderOf(EntitiesAndLineBreaks);
 
-// The text with every byte of the table replaced. The result's size is
-// counted first, so the result is allocated once and written front to back,
-// one run of unchanged bytes or one replacement at a time. The first
-// `steps` entries of the table make an intermediate text of their own (the
-// escaped text before its line breaks are converted), which must fit a text
-// as well.
+// The bytes of the table in a text, counted before anything is written.
+// Size is the result's; Room what converting in the text's own memory takes:
+// its size plus every byte the replacements add before any removal, as the
+// unread rest must stay ahead of what is written.
+struct ReplacedSize {
+    std::size_t Size;
+    std::size_t Room;
+};
+
+// The first `steps` entries of the table make an intermediate text of their
+// own (the escaped text before its line breaks are converted), which must
+// fit a text as well.
+template <std::size_t N>
+ReplacedSize CountReplaced(View text, const std::array<Replacement, N>& replacements, const ByteFinder<N>& finder,
+                           std::size_t steps) {
+    const auto counts = finder.Count(text.data(), text.data() + text.size());
+    std::int64_t size = static_cast<std::int64_t>(text.size());
+    std::size_t room = text.size();
+    for (std::size_t i = 0; i < N; ++i) {
+        if (i == steps) RequireTextSize(size);
+        const std::size_t with = replacements[i].With.size();
+        size += static_cast<std::int64_t>(counts[i]) * (static_cast<std::int64_t>(with) - 1);
+        if (with > 1) room += counts[i] * (with - 1);
+    }
+    RequireTextSize(size);
+    return {static_cast<std::size_t>(size), room};
+}
+
+// The room WriteReplaced needs past its output, and in the same buffer
+// between its output and the unread input.
+constexpr std::size_t CopyStep = 16;
+
+// Writes the text with every byte of the table replaced from out on, one run
+// of unchanged bytes or one replacement at a time, front to back, and
+// returns the end of what it wrote. out may lie in the text itself as long
+// as it stays CopyStep bytes before the unread rest; past its end CopyStep
+// bytes may be overwritten.
+template <std::size_t N>
+char* WriteReplaced(const char* p, const char* end, char* out, const std::array<Replacement, N>& replacements,
+                    const ByteFinder<N>& finder) {
+    for (const char* hit; (hit = finder.CopyUntilNext(p, end, out)) != end; p = hit + 1) {
+        for (const Replacement& r : replacements) {
+            if (r.Byte == Byte(*hit)) {
+                for (char c : r.With) *out++ = c;
+            }
+        }
+    }
+    return out;
+}
+
+// The text with every byte of the table replaced, in a new text allocated
+// once at the size counted first.
 template <std::size_t N>
 Text ReplaceEach(const Text& text, const std::array<Replacement, N>& replacements, const ByteFinder<N>& finder,
                  std::size_t steps = N) {
-    const char* p = text.data();
-    const char* const end = p + Length(text);
-
-    const auto counts = finder.Count(p, end);
-    std::int64_t size = static_cast<std::int64_t>(text.size());
-    for (std::size_t i = 0; i < N; ++i) {
-        if (i == steps) RequireTextSize(size);
-        size += static_cast<std::int64_t>(counts[i]) * (static_cast<std::int64_t>(replacements[i].With.size()) - 1);
-    }
-
+    RequireTextSize(text);
+    const ReplacedSize counted = CountReplaced(text, replacements, finder, steps);
     Text result;
-    RequireTextSize(size);
-    result.reserve(static_cast<std::size_t>(size));
-    for (const char* hit; (hit = finder.Next(p, end)) != end; p = hit + 1) {
-        result.append(p, static_cast<std::size_t>(hit - p));
-        for (const Replacement& r : replacements) {
-            if (r.Byte == Byte(*hit)) result.append(r.With);
-        }
-    }
-    result.append(p, static_cast<std::size_t>(end - p));
+    result.resize(counted.Size + CopyStep);
+    WriteReplaced(text.data(), text.data() + text.size(), result.data(), replacements, finder);
+    result.resize(counted.Size);
     return result;
+}
+
+// The same in the text's own memory when its capacity holds the room the
+// conversion needs: the text moves up by the bytes the replacements add
+// (and CopyStep) and is written back from the front, so no page beyond that
+// room is touched.
+// Otherwise in a new text, as above.
+template <std::size_t N>
+Text ReplaceEachInPlace(Text&& text, const std::array<Replacement, N>& replacements, const ByteFinder<N>& finder,
+                        std::size_t steps = N) {
+    RequireTextSize(text);
+    const ReplacedSize counted = CountReplaced(text, replacements, finder, steps);
+    const std::size_t room = counted.Room + CopyStep;
+    if (room > text.capacity()) return ReplaceEach(text, replacements, finder, steps);
+    const std::size_t size = text.size();
+    const std::size_t shift = room - size;
+    text.resize(room);
+    char* const base = text.data();
+    std::memmove(base + shift, base, size);
+    const char* const end = WriteReplaced(base + shift, base + shift + size, base, replacements, finder);
+    text.resize(static_cast<std::size_t>(end - base));
+    return std::move(text);
 }
 
 // The part of a text that the character-aware search looks at: the bytes
 // before its first NUL.
-View BeforeNul(View text) { return text.substr(0, text.find('\0')); }
+// Whole texts are scanned with the finder rather than the C library's
+// memchr, which is a byte loop in some runtimes (the msvcrt Wine provides).
+const ByteFinder<1> NulFinder({0});
+const ByteFinder<1> ColonFinder({':'});
+
+View BeforeNul(View text) {
+    return text.substr(0, static_cast<std::size_t>(NulFinder.Next(text.data(), text.data() + text.size()) - text.data()));
+}
 
 // Decides whether a match starts on the second byte of a double-byte
 // character: it does when an odd number of lead bytes stand right before
@@ -211,8 +303,11 @@ constexpr View SchemeEnd = "://";
 // three searches' results.
 std::size_t UrlStartIndex(View searched, const LeadByteSet& leadBytes) {
     TrailByteTest test(searched, leadBytes);
-    for (std::size_t sep = searched.find(SchemeEnd); sep != NotFound;
-         sep = searched.find(SchemeEnd, sep + 1)) {
+    const char* const end = searched.data() + searched.size();
+    for (const char* colon = ColonFinder.Next(searched.data(), end); colon != end;
+         colon = ColonFinder.Next(colon + 1, end)) {
+        const std::size_t sep = static_cast<std::size_t>(colon - searched.data());
+        if (!searched.substr(sep).starts_with(SchemeEnd)) continue;
         for (View scheme : Schemes) {
             if (sep < scheme.size() || searched.substr(sep - scheme.size(), scheme.size()) != scheme) continue;
             const std::size_t start = sep - scheme.size();
@@ -276,8 +371,14 @@ Text EscapeSpecialChars(const Text& text) { return ReplaceEach(text, Entities, S
 
 Text ConvertLineBreaks(const Text& text) { return ReplaceEach(text, LineBreaks, LineBreakFinder); }
 
+Text ConvertLineBreaks(Text&& text) { return ReplaceEachInPlace(std::move(text), LineBreaks, LineBreakFinder); }
+
 Text EscapeAndConvertLineBreaks(const Text& text) {
     return ReplaceEach(text, EntitiesAndLineBreaks, SpecialCharOrLineBreakFinder, Entities.size());
+}
+
+Text EscapeAndConvertLineBreaks(Text&& text) {
+    return ReplaceEachInPlace(std::move(text), EntitiesAndLineBreaks, SpecialCharOrLineBreakFinder, Entities.size());
 }
 
 Pos CharAwareFind(const Text& pattern, const Text& text, const LeadByteSet& leadBytes) {

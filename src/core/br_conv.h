@@ -25,11 +25,22 @@ Text EscapeSpecialChars(const Text& text);
 // The text with each line feed replaced by "<br>\r\n" and each carriage
 // return dropped.
 Text ConvertLineBreaks(const Text& text);
+// The same for a text given up by its caller: converted in its own memory
+// when its capacity holds the bytes the conversion adds (a text read with
+// room to spare), so that no second copy of a large text is made.
+Text ConvertLineBreaks(Text&& text);
+
+// The capacity worth giving a text of size bytes read for conversion: room
+// for the markup a usual text gains (a break every few dozen bytes, a few
+// entities), so that the conversion runs in the text's own memory.
+constexpr std::size_t CapacityToConvert(std::size_t size) { return size + size / 4; }
 
 // EscapeSpecialChars and then ConvertLineBreaks, in one pass: the same text.
 // ERangeError when the escaped text alone would be longer than a text can
 // be, as the two steps would raise, even where the final text would fit.
 Text EscapeAndConvertLineBreaks(const Text& text);
+// The same in the text's own memory where it has the room, as above.
+Text EscapeAndConvertLineBreaks(Text&& text);
 
 // Position of the first occurrence of pattern in text that lies before the
 // text's first NUL and does not begin on the second byte of a double-byte

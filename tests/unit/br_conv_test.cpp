@@ -100,6 +100,53 @@ TEST(EscapeAndConvertLineBreaks, SameAsTheTwoSteps) {
     EXPECT_EQ(Hex(EscapeAndConvertLineBreaks(all)), Hex(ConvertLineBreaks(EscapeSpecialChars(all))));
 }
 
+// A text given up with room to spare is converted in its own memory, and
+// gives what the copying form gives; a text without the room is copied. The
+// rows hold line feeds before carriage returns, so the text grows before it
+// shrinks.
+TEST(ConvertInPlace, SameAsTheCopyingForms) {
+    const Text texts[] = {
+        "",
+        "plain",
+        "a\r\nb\nc<&>\"",
+        "\n\n\n\r\r\r\r\r\r\r\r\r\r\r\r\r\r\r",
+        "\r\r\r\r",
+        Text("\0" SO "\n<", 5),
+        Text(5000, '\n') + Text(70, '"'),
+    };
+    using Convert = Text (*)(Text&&);
+    using Copy = Text (*)(const Text&);
+    const std::pair<Convert, Copy> forms[] = {
+        {EscapeAndConvertLineBreaks, EscapeAndConvertLineBreaks},
+        {ConvertLineBreaks, ConvertLineBreaks},
+    };
+    for (const auto& [convert, copy] : forms) {
+        for (const Text& text : texts) {
+            SCOPED_TRACE(Hex(text.substr(0, 40)));
+            const Text expected = copy(text);
+            for (std::size_t room : {text.size() * 7 + 16, expected.size() + 5 * text.size() + 16}) {
+                Text given;
+                given.reserve(room);
+                given = text;
+                const char* buffer = given.data();
+                const std::size_t capacity = given.capacity();
+                const Text converted = convert(std::move(given));
+                EXPECT_EQ(Hex(converted), Hex(expected));
+                // The bytes the conversion adds fit the capacity (past the
+                // short-string buffer, which moves): no copy.
+                EXPECT_EQ(converted.data(), buffer) << "capacity " << capacity;
+            }
+            // No room: a copy, the same text.
+            Text tight = text;
+            tight.shrink_to_fit();
+            if (tight.capacity() < expected.size()) {
+                const Text converted = convert(std::move(tight));
+                EXPECT_EQ(Hex(converted), Hex(expected));
+            }
+        }
+    }
+}
+
 struct FindCase {
     const char* Shows;
     Text Pattern;
