@@ -133,6 +133,16 @@ bool IsUtf8(std::string_view bytes) {
         // A run of multi-byte characters, stepped without going back to
         // the block scan for each one.
         while (p != end && *p >= 0x80) {
+            // Most characters of such a run take three bytes (kana, kanji)
+            // and lead with E1-EC or EE-EF, which need no check beyond
+            // their two continuation bytes: tested at once.
+            if (end - p >= 3 && *p != 0xE0 && *p != 0xED) {
+                const unsigned word = p[0] | unsigned{p[1]} << 8 | unsigned{p[2]} << 16;
+                if ((word & 0xC0C0F0u) == 0x8080E0u) {
+                    p += 3;
+                    continue;
+                }
+            }
             const std::size_t length = SequenceLength(p, end, false);
             if (length == 0) return false;
             p += length;
