@@ -118,9 +118,9 @@ void RunClipboardMode(Platform& platform, const LeadByteSet& leadBytes) {
     if (!prompts.AskYesNo(LineBreakQuestion)) return;
     // Escaping and the line breaks in one pass when both are wanted.
     if (br_conv::HasSpecialChars(text.Bytes) && prompts.AskYesNo(ClipboardSpecialCharsQuestion))
-        text.Bytes = br_conv::EscapeAndConvertLineBreaks(text.Bytes);
+        text.Bytes = br_conv::EscapeAndConvertLineBreaks(std::move(text.Bytes));
     else
-        text.Bytes = br_conv::ConvertLineBreaks(text.Bytes);
+        text.Bytes = br_conv::ConvertLineBreaks(std::move(text.Bytes));
     // The question is the program's own text and an ASCII URL.
     const auto ask = [&](const Text& question) { return prompts.AskYesNo(UserText(question)); };
     text.Bytes = br_conv::LinkUrls(std::move(text.Bytes), textLeadBytes, ask);

@@ -11,11 +11,15 @@ namespace brhtml {
 
 namespace {
 
-// The whole file; the count of bytes is fixed when it is opened. The file is
-// closed again before this returns, also when reading fails.
+// The whole file, with room to convert it in place; the count of bytes is
+// fixed when it is opened. The file is closed again before this returns,
+// also when reading fails.
 Text ReadWholeFile(Files& files, const FilePath& path) {
     const std::unique_ptr<TFileStream> stream = files.OpenRead(path);
-    Text text(static_cast<std::size_t>(NarrowTo<Pos>(stream->Size())), '\0');
+    const auto size = static_cast<std::size_t>(NarrowTo<Pos>(stream->Size()));
+    Text text;
+    text.reserve(br_conv::CapacityToConvert(size));
+    text.resize(size);
     if (!text.empty()) stream->ReadBuffer(text.data(), text.size());
     return text;
 }
@@ -81,9 +85,9 @@ void RunFileMode(const FilePath& sourcePath, Platform& platform, const LeadByteS
     const LeadByteSet textLeadBytes = source.Unicode ? LeadByteSet() : leadBytes;
     // Escaping and the line breaks in one pass when both are wanted.
     if (br_conv::HasSpecialChars(text) && prompts.AskYesNo(FileSpecialCharsQuestion))
-        text = br_conv::EscapeAndConvertLineBreaks(text);
+        text = br_conv::EscapeAndConvertLineBreaks(std::move(text));
     else
-        text = br_conv::ConvertLineBreaks(text);
+        text = br_conv::ConvertLineBreaks(std::move(text));
     // The question is the program's own text and an ASCII URL.
     const auto ask = [&](const Text& question) { return prompts.AskYesNo(UserText(question)); };
     text = br_conv::LinkUrls(std::move(text), textLeadBytes, ask);

@@ -40,6 +40,9 @@ ErrorDescription DescribeFault(const EXCEPTION_RECORD& record) {
         return {"EAccessViolation", AccessViolationMessage, at};
     case EXCEPTION_STACK_OVERFLOW:
         return {"EStackOverflow", StackOverflowMessage, at};
+    case EXCEPTION_IN_PAGE_ERROR:
+        // A file read through a view whose medium failed.
+        return {"EReadError", ReadErrorMessage, at};
     case EXCEPTION_INT_DIVIDE_BY_ZERO:
         return {"EDivByZero", DivideByZeroMessage, at};
     default: {

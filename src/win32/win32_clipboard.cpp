@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "app/messages.h"
+#include "core/br_conv.h"
 #include "core/errors.h"
 #include "core/unicode.h"
 
@@ -149,7 +150,12 @@ std::optional<Text> Win32Clipboard::Data(unsigned format) {
         // Up to the first NUL, but never past the memory: another program
         // may have put data without one.
         const void* nul = std::memchr(data, 0, size);
-        return Text(data, nul ? static_cast<std::size_t>(static_cast<const char*>(nul) - data) : size);
+        const std::size_t length = nul ? static_cast<std::size_t>(static_cast<const char*>(nul) - data) : size;
+        // With room to convert the text in place.
+        Text text;
+        text.reserve(br_conv::CapacityToConvert(length));
+        text.assign(data, length);
+        return text;
     });
 }
 

@@ -18,6 +18,8 @@ namespace {
 
 // Reads and writes move at most this many bytes per call.
 constexpr std::size_t BlockSize = std::size_t{1} << 20;
+// Files from this size on are read through a view of the file.
+constexpr std::size_t MappedReadMinimum = std::size_t{1} << 20;
 
 // A file handle, closed when it goes out of scope.
 class Handle {
@@ -58,6 +60,7 @@ public:
     }
 
     void ReadBuffer(char* buffer, std::size_t count) override {
+        if (count >= MappedReadMinimum && CopyFromView(buffer, count)) return;
         while (count > 0) {
             const DWORD block = static_cast<DWORD>(std::min(count, BlockSize));
             DWORD got = 0;
@@ -68,6 +71,29 @@ public:
     }
 
 private:
+    // Copies count bytes from the start of the file through a view of it,
+    // when the stream stands at the start and the file can be mapped; false
+    // otherwise, with nothing read. Reading into new memory with ReadFile
+    // costs Wine a second pass over it; a view costs one copy. The view is
+    // gone before this returns, so nothing holds the file beyond the read.
+    // A medium that fails during the copy raises an in-page error, which the
+    // error report tells as a read error.
+    bool CopyFromView(char* buffer, std::size_t count) {
+        LARGE_INTEGER zero{}, here{};
+        if (!SetFilePointerEx(file_.Get(), zero, &here, FILE_CURRENT) || here.QuadPart != 0) return false;
+        HANDLE section = CreateFileMappingA(file_.Get(), nullptr, PAGE_READONLY, 0, 0, nullptr);
+        if (section == nullptr) return false;
+        const Handle mapping(section);
+        const void* view = MapViewOfFile(mapping.Get(), FILE_MAP_READ, 0, 0, count);
+        if (view == nullptr) return false;
+        std::memcpy(buffer, view, count);
+        UnmapViewOfFile(view);
+        LARGE_INTEGER end{};
+        end.QuadPart = static_cast<LONGLONG>(count);
+        if (!SetFilePointerEx(file_.Get(), end, nullptr, FILE_BEGIN)) RaiseReadError();
+        return true;
+    }
+
     Handle file_;
 };
 

@@ -327,6 +327,16 @@ TEST(ErrorReport, StackOverflowIsReported) {
     EXPECT_EQ(clipboardFree, (std::vector<bool>{true}));
 }
 
+// A file read through a view whose disk or share fails mid-copy raises an
+// in-page error: reported as the read error it is.
+TEST(ErrorReport, InPageErrorIsAReadError) {
+    const RunResult run = RunExe(FAULT_PROBE_EXE, " inpage", Script({IDOK}));
+    ASSERT_EQ(RunFaults(run, 1), "");
+    ASSERT_EQ(run.Boxes.size(), 1u);
+    // The probe raises it with RaiseException, which lies in kernelbase.dll.
+    ExpectReportText("EReadError", ReadErrorMessage, run.Boxes[0].Text, "kernelbase.dll");
+}
+
 // An error while the report is built (every allocation failing) ends in the
 // fixed report, not in a second, foreign error.
 TEST(ErrorReport, FailureWhileReportingGivesTheFixedReport) {

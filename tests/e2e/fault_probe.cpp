@@ -2,7 +2,9 @@
 // reports can be checked without a fault in brhtml itself. The argument
 // chooses the failure, each while the probe holds the clipboard: none, an
 // access violation; "stack", a stack overflow; "report", an error raised
-// while every allocation fails, so that the report itself cannot be built.
+// while every allocation fails, so that the report itself cannot be built;
+// "inpage", the in-page error of a file read through a view whose medium
+// failed.
 
 #include <windows.h>
 
@@ -44,6 +46,10 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR commandLine, int) {
     brhtml::InstallFaultReport();
     OpenClipboard(nullptr);
     if (std::strstr(commandLine, "stack") != nullptr) return Overflow(0);
+    if (std::strstr(commandLine, "inpage") != nullptr) {
+        const ULONG_PTR information[] = {0, 0, static_cast<ULONG_PTR>(0xC000009DL)};  // read, address, device gone
+        RaiseException(EXCEPTION_IN_PAGE_ERROR, EXCEPTION_NONCONTINUABLE, 3, information);
+    }
     if (std::strstr(commandLine, "report") != nullptr) {
         try {
             failAllocations = true;
