@@ -1,6 +1,7 @@
 // The whole program on a large file: brhtml.exe in file mode under Wine on a
 // 64 MiB text without URLs, every question answered by this program, against
-// the same run on an empty file, which costs Wine's start and the dialogs.
+// the same run on a one-line file that asks the same questions, which costs
+// Wine's start and the boxes.
 // Prints the time each run took (the best of three), the difference, and the
 // peak memory of the large run against the file's size.
 
@@ -21,16 +22,17 @@ constexpr std::size_t FileSize = std::size_t{64} << 20;
 constexpr int Runs = 3;
 
 
-// Yes to all (the overwrite question included), No to the title; the
-// proposed name in the dialog.
+// Yes to all, No to the title; the proposed name in the dialog.
 const BoxHandler AnswerEverything =
     SavingAs("", [](const Box& box) { return box.Text.find("タイトル") != std::string::npos ? IDNO : IDYES; });
 
-// The best of three runs.
+// The best of three runs, each writing a new page: no run asks to overwrite.
 RunResult Measure(const std::string& path) {
     RunResult best;
     best.Seconds = 1e9;
+    const std::string page = path.substr(0, path.rfind('.')) + ".html";
     for (int i = 0; i < Runs; ++i) {
+        DeleteFileA(page.c_str());
         RunResult run = RunBrhtml(" \"" + path + "\"", AnswerEverything);
         if (const std::string faults = RunFaults(run, 0); !faults.empty()) {
             std::printf("run on %s failed: %s\n", path.c_str(), faults.c_str());
@@ -59,11 +61,16 @@ std::string Utf8Prose(std::size_t size) {
     return utf8.substr(0, cut);
 }
 
-void Report(const char* what, const RunResult& run, const RunResult& empty, std::size_t fileSize) {
-    const double added = run.Seconds - empty.Seconds;
+void Report(const char* what, const RunResult& run, const RunResult& small, std::size_t fileSize) {
+    // Each box costs the time this program takes to answer it.
+    if (run.Boxes.size() != small.Boxes.size()) {
+        std::printf("%s showed %zu boxes, the one-line file %zu\n", what, run.Boxes.size(), small.Boxes.size());
+        std::exit(1);
+    }
+    const double added = run.Seconds - small.Seconds;
     const double memoryRatio = static_cast<double>(run.PeakMemory) / static_cast<double>(fileSize);
     std::printf("file mode, %-19s %.2f s (best of %d)\n", what, run.Seconds, Runs);
-    std::printf("  added to the empty file:      %.2f s\n", added);
+    std::printf("  added to the one-line file:   %.2f s\n", added);
     std::printf("  peak memory:                  %.0f MiB = %.2f x the file\n",
                 static_cast<double>(run.PeakMemory) / 1048576.0, memoryRatio);
 }
@@ -79,19 +86,19 @@ int main() {
     brhtml::bench::CorpusOptions options;
     options.Size = FileSize;
     if (!WriteWholeFile(folder + "large.txt", brhtml::bench::MakeCorpus(options)) ||
-        !WriteWholeFile(folder + "utf8.txt", Utf8Prose(FileSize)) || !WriteWholeFile(folder + "empty.txt", "")) {
+        !WriteWholeFile(folder + "utf8.txt", Utf8Prose(FileSize)) || !WriteWholeFile(folder + "small.txt", "a & b\r\n")) {
         std::printf("could not write the files to convert\n");
         return 1;
     }
 
-    const RunResult empty = Measure(folder + "empty.txt");
+    const RunResult small = Measure(folder + "small.txt");
     const RunResult large = Measure(folder + "large.txt");
     const RunResult utf8 = Measure(folder + "utf8.txt");
-    std::printf("file mode, empty file:         %.2f s (best of %d)\n", empty.Seconds, Runs);
-    Report("64 MiB English:", large, empty, FileSize);
-    Report("64 MiB UTF-8:", utf8, empty, FileSize);
+    std::printf("file mode, one-line file:      %.2f s (best of %d)\n", small.Seconds, Runs);
+    Report("64 MiB English:", large, small, FileSize);
+    Report("64 MiB UTF-8:", utf8, small, FileSize);
 
-    for (const char* name : {"large.txt", "large.html", "utf8.txt", "utf8.html", "empty.txt", "empty.html"})
+    for (const char* name : {"large.txt", "large.html", "utf8.txt", "utf8.html", "small.txt", "small.html"})
         DeleteFileA((folder + name).c_str());
     RemoveDirectoryA(folder.c_str());
     return 0;
