@@ -11,7 +11,3 @@ set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 # No MinGW DLL at run time: the C and C++ runtimes and winpthread go into the exe.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
-# The same bytes from the same sources on any machine: no link time in the
-# PE header (every other date is fixed already) and no folder of the build
-# in the exe.
-set(CMAKE_EXE_LINKER_FLAGS_INIT "${CMAKE_EXE_LINKER_FLAGS_INIT} -Wl,--no-insert-timestamp")
