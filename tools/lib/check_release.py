@@ -144,6 +144,13 @@ class Problems(list):
         self.append(f"{where}: {what}")
 
 
+def check_count(count: int, rule: dict, low: str, high: str, unit: str, where: str, problems: Problems) -> None:
+    if low in rule and count < rule[low]:
+        problems.add(where, f"fewer than {rule[low]} {unit}")
+    if high in rule and count > rule[high]:
+        problems.add(where, f"more than {rule[high]} {unit}")
+
+
 def check_value(value, rule: dict, where: str, problems: Problems) -> None:
     """One value against a rule: type, const, enum, lengths, patterns, items,
     and for objects their fields (no unknown ones) and required fields."""
@@ -157,10 +164,7 @@ def check_value(value, rule: dict, where: str, problems: Problems) -> None:
     if "enum" in rule and value not in rule["enum"]:
         problems.add(where, f"{value!r} is not one of {rule['enum']}")
     if isinstance(value, str):
-        if "min" in rule and len(value) < rule["min"]:
-            problems.add(where, f"shorter than {rule['min']} characters")
-        if "max" in rule and len(value) > rule["max"]:
-            problems.add(where, f"longer than {rule['max']} characters")
+        check_count(len(value), rule, "min", "max", "characters", where, problems)
         if "pattern" in rule and not re.search(rule["pattern"], value):
             problems.add(where, f"{value!r} does not match {rule['pattern']}")
         if "not_pattern" in rule and re.search(rule["not_pattern"], value):
@@ -171,10 +175,7 @@ def check_value(value, rule: dict, where: str, problems: Problems) -> None:
             except re.error as error:
                 problems.add(where, f"not a regular expression: {error}")
     if isinstance(value, list):
-        if "min_items" in rule and len(value) < rule["min_items"]:
-            problems.add(where, f"fewer than {rule['min_items']} items")
-        if "max_items" in rule and len(value) > rule["max_items"]:
-            problems.add(where, f"more than {rule['max_items']} items")
+        check_count(len(value), rule, "min_items", "max_items", "items", where, problems)
         if rule.get("unique") and len({json.dumps(v, sort_keys=True) for v in value}) != len(value):
             problems.add(where, "items repeat")
         for i, item in enumerate(value):
