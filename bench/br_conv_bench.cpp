@@ -4,6 +4,7 @@
 
 #include <benchmark/benchmark.h>
 #include <iconv.h>
+#include <time.h>
 
 #include <cstring>
 #include <map>
@@ -80,6 +81,52 @@ void Run(benchmark::State& state, const Text& input, Operation operation) {
                             static_cast<std::int64_t>(input.size()));
 }
 
+double Now() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+// The least an operation that returns a new text does: a new buffer of the
+// input's size with the input copied into it.
+std::unique_ptr<char[]> CopyFresh(const Text& input) {
+    std::unique_ptr<char[]> copy(new char[input.size()]);
+    std::memcpy(copy.get(), input.data(), input.size());
+    return copy;
+}
+
+// As Run, and after each turn of the operation, with the timing paused, the
+// memcpy baseline on the same input: the counter memcpy_pct is the
+// operation's throughput as a percentage of the baseline's, taken in turns,
+// so that it holds while the speed of a shared machine drifts. Each side's
+// time includes freeing its result.
+template <class Operation>
+void RunBesideMemcpy(benchmark::State& state, const Text& input, Operation operation) {
+    double operationSeconds = 0;
+    double memcpySeconds = 0;
+    for (auto _ : state) {
+        const double start = Now();
+        {
+            auto result = operation(input);
+            benchmark::DoNotOptimize(result);
+            benchmark::ClobberMemory();
+        }
+        operationSeconds += Now() - start;
+        state.PauseTiming();
+        const double copyStart = Now();
+        {
+            auto copy = CopyFresh(input);
+            benchmark::DoNotOptimize(copy);
+            benchmark::ClobberMemory();
+        }
+        memcpySeconds += Now() - copyStart;
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                            static_cast<std::int64_t>(input.size()));
+    state.counters["memcpy_pct"] = 100.0 * memcpySeconds / operationSeconds;
+}
+
 void Register(const std::string& name, Language lang, Variant variant,
               void (*body)(benchmark::State&, const Text&)) {
     benchmark::RegisterBenchmark(name.c_str(), [=](benchmark::State& state) { body(state, Corpus(lang, variant)); })
@@ -87,13 +134,7 @@ void Register(const std::string& name, Language lang, Variant variant,
         ->UseRealTime();
 }
 
-void Memcpy(benchmark::State& state, const Text& input) {
-    Run(state, input, [](const Text& in) {
-        std::unique_ptr<char[]> copy(new char[in.size()]);
-        std::memcpy(copy.get(), in.data(), in.size());
-        return copy;
-    });
-}
+void Memcpy(benchmark::State& state, const Text& input) { Run(state, input, CopyFresh); }
 
 void HasSpecial(benchmark::State& state, const Text& input) {
     Run(state, input, [](const Text& in) { return br_conv::HasSpecialChars(in); });
@@ -168,12 +209,12 @@ Text Convert(std::string_view input, const LeadByteSet& leadBytes) {
 
 template <bool Yes>
 void PipelineAnsi(benchmark::State& state, const Text& input) {
-    Run(state, input, [](const Text& in) { return Convert<Yes>(in, Cp932); });
+    RunBesideMemcpy(state, input, [](const Text& in) { return Convert<Yes>(in, Cp932); });
 }
 
 template <bool Yes>
 void PipelineUtf8(benchmark::State& state, const Text& input) {
-    Run(state, input, [](const Text& in) { return Convert<Yes>(in, LeadByteSet()); });
+    RunBesideMemcpy(state, input, [](const Text& in) { return Convert<Yes>(in, LeadByteSet()); });
 }
 
 // The Unicode clipboard route whole: CF_UNICODETEXT into UTF-8, the
@@ -181,7 +222,8 @@ void PipelineUtf8(benchmark::State& state, const Text& input) {
 template <bool Yes>
 void PipelineUnicodeClipboard(benchmark::State& state, const Text& input) {
     const std::u16string_view units(reinterpret_cast<const char16_t*>(input.data()), input.size() / 2);
-    Run(state, input, [&](const Text&) { return Wtf8ToUtf16(Convert<Yes>(Utf16ToWtf8(units), LeadByteSet())); });
+    RunBesideMemcpy(state, input,
+                    [&](const Text&) { return Wtf8ToUtf16(Convert<Yes>(Utf16ToWtf8(units), LeadByteSet())); });
 }
 
 // LinkUrls on the first state.range(0) MiB of the text with URLs: the same
@@ -213,7 +255,8 @@ int main(int argc, char** argv) {
         Register("Utf16ToWtf8" + suffix, lang, Variant::Utf16, ToWtf8);
         Register("Wtf8ToUtf16" + suffix, lang, Variant::Utf8, FromWtf8);
         Register("Utf16FileToUtf8" + suffix, lang, Variant::Utf16, Utf16File);
-        // The pipeline, a URL every ~2 KiB; its memcpy is the one above.
+        // The pipeline, a URL every ~2 KiB, each beside its own memcpy
+        // baseline (memcpy_pct).
         Register("pipeline_yes_ansi" + suffix, lang, Variant::Sparse, PipelineAnsi<true>);
         Register("pipeline_no_ansi" + suffix, lang, Variant::Sparse, PipelineAnsi<false>);
         Register("pipeline_yes_utf8" + suffix, lang, Variant::SparseUtf8, PipelineUtf8<true>);

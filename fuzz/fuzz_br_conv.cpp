@@ -16,13 +16,16 @@ using brhtml::fuzz::Input;
 using brhtml::reference::RefCharAwareFind;
 using brhtml::reference::RefLinkUrls;
 
-// A copy of the text in a buffer with room for the most a conversion adds.
-Text WithRoom(const Text& text) {
+// A copy of the text in a buffer of the given capacity, by default room for
+// the most escaping and the line breaks add.
+Text WithRoom(std::size_t capacity, const Text& text) {
     Text roomy;
-    roomy.reserve(text.size() * 6);
+    roomy.reserve(capacity);
     roomy = text;
     return roomy;
 }
+
+Text WithRoom(const Text& text) { return WithRoom(text.size() * 6, text); }
 
 void CheckEscape(const Text& text) {
     const Text escaped = br_conv::EscapeSpecialChars(text);
@@ -84,6 +87,13 @@ void CheckLinks(const Text& text, const LeadByteSet& lead, Input& input) {
     BRHTML_FUZZ_CHECK(linked == reference);
     BRHTML_FUZZ_CHECK(asked == referenceAsked);
     BRHTML_FUZZ_CHECK(asked.size() == questions);
+
+    // The same answers to a text given up with room: the anchors are written
+    // in its own memory, with the same result.
+    next = 0;
+    BRHTML_FUZZ_CHECK(br_conv::LinkUrls(WithRoom(linked.size(), text), lead, [&](const Text&) {
+                          return (answers[next++ % answers.size()] & 1) != 0;
+                      }) == reference);
 }
 
 }  // namespace

@@ -354,6 +354,43 @@ void AppendHrefForm(Text& out, View url, std::size_t amp) {
     out.append(url.substr(amp + 5));
 }
 
+// A URL answered Yes.
+struct Link {
+    std::size_t Start;   // index of the URL in the text
+    std::size_t Length;  // of the URL
+    std::size_t Amp;     // index in the URL of the "&amp;" whose "amp;" the href form drops, or NotFound
+};
+
+// Writes the text with an anchor around each link from out on and returns
+// the end. out may lie before the text in the same buffer by at least the
+// bytes the anchors add: each anchor's opening, href form included, ends
+// before its URL's bytes, which are read after it, and every piece is moved
+// with memmove.
+char* WriteLinked(View text, const std::vector<Link>& links, char* out) {
+    const auto put = [&out](View piece) {
+        std::memmove(out, piece.data(), piece.size());
+        out += piece.size();
+    };
+    std::size_t copied = 0;
+    for (const Link& link : links) {
+        const View url = text.substr(link.Start, link.Length);
+        put(text.substr(copied, link.Start - copied));
+        put("<a href=\"");
+        if (link.Amp == NotFound) {
+            put(url);
+        } else {
+            put(url.substr(0, link.Amp + 1));
+            put(url.substr(link.Amp + 5));
+        }
+        put("\">");
+        put(url);
+        put("</a>");
+        copied = link.Start + link.Length;
+    }
+    put(text.substr(copied));
+    return out;
+}
+
 // The bytes an anchor adds around its href form and link text.
 constexpr std::size_t AnchorOverhead = View("<a href=\"\"></a>").size();
 
@@ -409,11 +446,6 @@ Text LinkUrls(Text text, const LeadByteSet& leadBytes, const AskYesNo& ask) {
 
     // Every question first, in text order; the answers do not change where
     // the next URL is. Only the URLs answered Yes are kept.
-    struct Link {
-        std::size_t Start;   // index of the URL in the input
-        std::size_t Length;  // of the URL
-        std::size_t Amp;     // index in the URL of the "&amp;" whose "amp;" the href form drops, or NotFound
-    };
     std::vector<Link> links;
     std::int64_t size = static_cast<std::int64_t>(input.size());
     Text question;  // reused for every URL; the href form is its tail
@@ -434,20 +466,21 @@ Text LinkUrls(Text text, const LeadByteSet& leadBytes, const AskYesNo& ask) {
     if (links.empty()) return text;
 
     RequireTextSize(size);
-    Text output;
-    output.reserve(static_cast<std::size_t>(size));
-    std::size_t copied = 0;
-    for (const Link& link : links) {
-        const View url = input.substr(link.Start, link.Length);
-        output.append(input.substr(copied, link.Start - copied));
-        output += "<a href=\"";
-        AppendHrefForm(output, url, link.Amp);
-        output += "\">";
-        output += url;
-        output += "</a>";
-        copied = link.Start + link.Length;
+    const auto linkedSize = static_cast<std::size_t>(size);
+    if (linkedSize <= text.capacity()) {
+        // In the text's own memory: it moves up by what the anchors add and
+        // is written back from the front.
+        const std::size_t textSize = text.size();
+        const std::size_t shift = linkedSize - textSize;
+        text.resize(linkedSize);
+        char* const base = text.data();
+        std::memmove(base + shift, base, textSize);
+        WriteLinked(View(base + shift, textSize), links, base);
+        return text;
     }
-    output.append(input.substr(copied));
+    Text output;
+    output.resize(linkedSize);
+    WriteLinked(input, links, output.data());
     return output;
 }
 

@@ -60,7 +60,8 @@ Pos UrlLength(const Text& text, Pos start);
 // question per URL, in text order; the href form turns the URL's first
 // "&amp;" back into "&". A text in which no URL was confirmed comes back as
 // it is, so a caller that moves its text in pays no copy for it; otherwise
-// the result is written in one pass.
+// the result is written in one pass, in the text's own memory when its
+// capacity holds the anchors (a text read with room to convert).
 Text LinkUrls(Text text, const LeadByteSet& leadBytes, const AskYesNo& ask);
 
 }  // namespace brhtml::br_conv

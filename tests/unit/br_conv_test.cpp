@@ -300,6 +300,17 @@ TEST(LinkUrls, Cases) {
         for (std::size_t i = 0; i < c.Hrefs.size(); ++i)
             EXPECT_EQ(Hex(ask.Questions[i]), Hex(Question(c.Hrefs[i]))) << "question " << i;
         EXPECT_EQ(ask.Unused(), 0u);
+
+        // Given up with room for exactly what the anchors add (past the
+        // short-string buffer): the same text, in its own memory.
+        ScriptedAsk again(c.Answers);
+        Text roomy;
+        roomy.reserve(std::max<std::size_t>(c.Out.size(), 16));
+        roomy = c.In;
+        const char* const buffer = roomy.data();
+        const Text linked = LinkUrls(std::move(roomy), Cp932, again.Fn());
+        EXPECT_EQ(Hex(linked), Hex(c.Out)) << "in place";
+        EXPECT_EQ(linked.data(), buffer) << "copied";
     }
 }
 
