@@ -104,22 +104,20 @@ template <class Operation>
 void RunBesideMemcpy(benchmark::State& state, const Text& input, Operation operation) {
     double operationSeconds = 0;
     double memcpySeconds = 0;
-    for (auto _ : state) {
+    // The seconds one result takes to make and to free.
+    const auto seconds = [&input](auto make) {
         const double start = Now();
         {
-            auto result = operation(input);
+            auto result = make(input);
             benchmark::DoNotOptimize(result);
             benchmark::ClobberMemory();
         }
-        operationSeconds += Now() - start;
+        return Now() - start;
+    };
+    for (auto _ : state) {
+        operationSeconds += seconds(operation);
         state.PauseTiming();
-        const double copyStart = Now();
-        {
-            auto copy = CopyFresh(input);
-            benchmark::DoNotOptimize(copy);
-            benchmark::ClobberMemory();
-        }
-        memcpySeconds += Now() - copyStart;
+        memcpySeconds += seconds(CopyFresh);
         state.ResumeTiming();
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
