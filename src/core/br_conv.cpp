@@ -204,18 +204,25 @@ char* WriteReplaced(const char* p, const char* end, char* out, const std::array<
     return out;
 }
 
+// The text with every byte of the table replaced, in a new text of the
+// size counted before.
+template <std::size_t N>
+Text WriteReplacedCopy(const Text& text, std::size_t size, const std::array<Replacement, N>& replacements,
+                       const ByteFinder<N>& finder) {
+    Text result;
+    result.resize(size + CopyStep);
+    WriteReplaced(text.data(), text.data() + text.size(), result.data(), replacements, finder);
+    result.resize(size);
+    return result;
+}
+
 // The text with every byte of the table replaced, in a new text allocated
 // once at the size counted first.
 template <std::size_t N>
 Text ReplaceEach(const Text& text, const std::array<Replacement, N>& replacements, const ByteFinder<N>& finder,
                  std::size_t steps = N) {
     RequireTextSize(text);
-    const ReplacedSize counted = CountReplaced(text, replacements, finder, steps);
-    Text result;
-    result.resize(counted.Size + CopyStep);
-    WriteReplaced(text.data(), text.data() + text.size(), result.data(), replacements, finder);
-    result.resize(counted.Size);
-    return result;
+    return WriteReplacedCopy(text, CountReplaced(text, replacements, finder, steps).Size, replacements, finder);
 }
 
 // The same in the text's own memory when its capacity holds the room the
@@ -229,7 +236,7 @@ Text ReplaceEachInPlace(Text&& text, const std::array<Replacement, N>& replaceme
     RequireTextSize(text);
     const ReplacedSize counted = CountReplaced(text, replacements, finder, steps);
     const std::size_t room = counted.Room + CopyStep;
-    if (room > text.capacity()) return ReplaceEach(text, replacements, finder, steps);
+    if (room > text.capacity()) return WriteReplacedCopy(text, counted.Size, replacements, finder);
     const std::size_t size = text.size();
     const std::size_t shift = room - size;
     text.resize(room);
@@ -240,13 +247,13 @@ Text ReplaceEachInPlace(Text&& text, const std::array<Replacement, N>& replaceme
     return std::move(text);
 }
 
-// The part of a text that the character-aware search looks at: the bytes
-// before its first NUL.
 // Whole texts are scanned with the finder rather than the C library's
 // memchr, which is a byte loop in some runtimes (the msvcrt Wine provides).
 const ByteFinder<1> NulFinder({0});
 const ByteFinder<1> ColonFinder({':'});
 
+// The part of a text that the character-aware search looks at: the bytes
+// before its first NUL.
 View BeforeNul(View text) {
     return text.substr(0, static_cast<std::size_t>(NulFinder.Next(text.data(), text.data() + text.size()) - text.data()));
 }
