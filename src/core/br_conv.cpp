@@ -6,6 +6,7 @@
 #include <cstring>
 #include <cstdint>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -21,6 +22,14 @@ constexpr std::size_t NotFound = View::npos;
 
 constexpr unsigned char Byte(char c) { return static_cast<unsigned char>(c); }
 
+// Calls f with each index below N as a compile-time constant, so that
+// arrays indexed by it stay in registers.
+template <std::size_t N, class F>
+inline void ForEachIndex(F f) {
+    [&]<std::size_t... I>(std::index_sequence<I...>) { (f(std::integral_constant<std::size_t, I>{}), ...); }(
+        std::make_index_sequence<N>{});
+}
+
 // Finds and counts the bytes of a small set, sixteen bytes at a step where
 // the processor has SSE2 (every x86-64 does), byte by byte elsewhere and for
 // the last bytes.
@@ -32,22 +41,15 @@ public:
     // The first byte of the set in [p, end), or end.
     const char* Next(const char* p, const char* end) const {
 #if defined(__SSE2__)
-        __m128i patterns[N];
-        SetPatterns(patterns);
+        const Patterns patterns = MakePatterns();
         for (; end - p >= 16; p += 16) {
-            const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-            __m128i hits = _mm_setzero_si128();
-            for (const __m128i& pattern : patterns) hits = _mm_or_si128(hits, _mm_cmpeq_epi8(block, pattern));
-            const int mask = _mm_movemask_epi8(hits);
+            const int mask = HitMask(patterns, _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
             if (mask != 0) return p + std::countr_zero(static_cast<unsigned>(mask));
         }
 #endif
-        for (; p != end; ++p) {
-            for (unsigned char b : bytes_) {
-                if (Byte(*p) == b) return p;
-            }
+        for (; p != end && !Holds(*p); ++p) {
         }
-        return end;
+        return p;
     }
 
     // Copies the bytes of [p, end) before the first byte of the set to out,
@@ -57,14 +59,11 @@ public:
     // buffer as p, at least sixteen bytes before it.
     const char* CopyUntilNext(const char* p, const char* end, char*& out) const {
 #if defined(__SSE2__)
-        __m128i patterns[N];
-        SetPatterns(patterns);
+        const Patterns patterns = MakePatterns();
         for (; end - p >= 16; p += 16, out += 16) {
             const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
             _mm_storeu_si128(reinterpret_cast<__m128i*>(out), block);
-            __m128i hits = _mm_setzero_si128();
-            for (const __m128i& pattern : patterns) hits = _mm_or_si128(hits, _mm_cmpeq_epi8(block, pattern));
-            const int mask = _mm_movemask_epi8(hits);
+            const int mask = HitMask(patterns, block);
             if (mask != 0) {
                 const int before = std::countr_zero(static_cast<unsigned>(mask));
                 out += before;
@@ -72,36 +71,29 @@ public:
             }
         }
 #endif
-        for (; p != end; ++p, ++out) {
-            for (unsigned char b : bytes_) {
-                if (Byte(*p) == b) return p;
-            }
-            *out = *p;
-        }
-        return end;
+        for (; p != end && !Holds(*p); ++p, ++out) *out = *p;
+        return p;
     }
 
     // How often each byte of the set occurs in [p, end), in the set's order.
     std::array<std::size_t, N> Count(const char* p, const char* end) const {
         std::array<std::size_t, N> counts{};
 #if defined(__SSE2__)
-        __m128i patterns[N];
-        SetPatterns(patterns);
+        const Patterns patterns = MakePatterns();
         while (end - p >= 16) {
             // Per byte lane, up to 255 hits before the lanes are summed; a
             // match compares to -1, so subtracting it adds one.
-            __m128i lanes[N];
-            for (__m128i& lane : lanes) lane = _mm_setzero_si128();
+            Patterns lanes;
+            ForEachIndex<N>([&](auto i) { lanes[i] = _mm_setzero_si128(); });
             for (int round = 0; round < 255 && end - p >= 16; ++round, p += 16) {
                 const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-                for (std::size_t i = 0; i < N; ++i)
-                    lanes[i] = _mm_sub_epi8(lanes[i], _mm_cmpeq_epi8(block, patterns[i]));
+                ForEachIndex<N>([&](auto i) { lanes[i] = _mm_sub_epi8(lanes[i], _mm_cmpeq_epi8(block, patterns[i])); });
             }
-            for (std::size_t i = 0; i < N; ++i) {
+            ForEachIndex<N>([&](auto i) {
                 const __m128i sums = _mm_sad_epu8(lanes[i], _mm_setzero_si128());
                 counts[i] += static_cast<std::size_t>(_mm_cvtsi128_si32(sums)) +
                              static_cast<std::size_t>(_mm_cvtsi128_si32(_mm_unpackhi_epi64(sums, sums)));
-            }
+            });
         }
 #endif
         for (; p != end; ++p) {
@@ -111,9 +103,29 @@ public:
     }
 
 private:
+    bool Holds(char c) const {
+        return std::find(bytes_.begin(), bytes_.end(), Byte(c)) != bytes_.end();
+    }
+
 #if defined(__SSE2__)
-    void SetPatterns(__m128i (&patterns)[N]) const {
-        for (std::size_t i = 0; i < N; ++i) patterns[i] = _mm_set1_epi8(static_cast<char>(bytes_[i]));
+    // A plain array: std::array would drop the vector type's attributes.
+    struct Patterns {
+        __m128i Of[N];
+        __m128i& operator[](std::size_t i) { return Of[i]; }
+        const __m128i& operator[](std::size_t i) const { return Of[i]; }
+    };
+
+    Patterns MakePatterns() const {
+        Patterns patterns;
+        ForEachIndex<N>([&](auto i) { patterns[i] = _mm_set1_epi8(static_cast<char>(bytes_[i])); });
+        return patterns;
+    }
+
+    // One bit for each byte of the block that is in the set.
+    static int HitMask(const Patterns& patterns, __m128i block) {
+        __m128i hits = _mm_setzero_si128();
+        ForEachIndex<N>([&](auto i) { hits = _mm_or_si128(hits, _mm_cmpeq_epi8(block, patterns[i])); });
+        return _mm_movemask_epi8(hits);
     }
 #endif
 
@@ -137,22 +149,86 @@ constexpr std::array<Replacement, 2> LineBreaks{{
     {'\r', ""},
 }};
 
-template <std::size_t N>
-constexpr ByteFinder<N> FinderOf(const std::array<Replacement, N>& replacements) {
-    std::array<unsigned char, N> bytes{};
-    for (std::size_t i = 0; i < N; ++i) bytes[i] = replacements[i].Byte;
-    return ByteFinder<N>(bytes);
-}
-
 // Both tables in one: their bytes are disjoint and no replacement holds a
 // byte of the other table, so one pass gives what the two give in turn.
 constexpr std::array<Replacement, 6> EntitiesAndLineBreaks{{
     Entities[0], Entities[1], Entities[2], Entities[3], LineBreaks[0], LineBreaks[1],
 }};
 
-const ByteFinder<4> SpecialCharFinder = FinderOf(Entities);
-const ByteFinder<2> LineBreakFinder = FinderOf(LineBreaks);
-const ByteFinder<6> SpecialCharOrLineBreakFinder = FinderOf(EntitiesAndLineBreaks);
+// The room WriteReplaced needs past its output, and in the same buffer
+// between its output and the unread input.
+constexpr std::size_t CopyStep = 16;
+
+// A table of replacements with what writing it fast takes: the finder of its
+// bytes, and for each byte value its replacement padded to eight bytes, so
+// that a replacement is one eight-byte store (CopyStep covers the padding).
+template <std::size_t N>
+class Replacer {
+public:
+    static constexpr std::size_t Width = 8;
+
+    explicit constexpr Replacer(const std::array<Replacement, N>& replacements)
+        : replacements_(replacements), finder_(BytesOf(replacements)) {
+        for (const Replacement& r : replacements) {
+            Padded& padded = byByte_[r.Byte];
+            padded.Replaced = true;
+            padded.Length = static_cast<unsigned char>(r.With.size());
+            for (std::size_t i = 0; i < r.With.size(); ++i) padded.Bytes[i] = r.With[i];
+        }
+    }
+
+    const std::array<Replacement, N>& Replacements() const { return replacements_; }
+    const ByteFinder<N>& Finder() const { return finder_; }
+
+    // Writes the text with every byte of the table replaced from out on,
+    // front to back, and returns the end of what it wrote. out may lie in
+    // the text itself as long as it stays CopyStep bytes before the unread
+    // rest; past its end CopyStep bytes may be overwritten.
+    char* Write(const char* p, const char* end, char* out) const {
+        while ((p = finder_.CopyUntilNext(p, end, out)) != end) {
+            // Replaced bytes side by side, as a line break's CR and LF, are
+            // written without going back to the scan.
+            do {
+                const Padded& padded = byByte_[Byte(*p)];
+                std::memcpy(out, padded.Bytes.data(), Width);
+                out += padded.Length;
+            } while (++p != end && byByte_[Byte(*p)].Replaced);
+        }
+        return out;
+    }
+
+private:
+    struct Padded {
+        std::array<char, Width> Bytes{};
+        unsigned char Length = 0;
+        bool Replaced = false;
+    };
+
+    static constexpr std::array<unsigned char, N> BytesOf(const std::array<Replacement, N>& replacements) {
+        std::array<unsigned char, N> bytes{};
+        for (std::size_t i = 0; i < N; ++i) bytes[i] = replacements[i].Byte;
+        return bytes;
+    }
+
+    static_assert(Width <= CopyStep);
+
+    std::array<Replacement, N> replacements_;
+    ByteFinder<N> finder_;
+    std::array<Padded, 256> byByte_{};
+};
+
+template <std::size_t N>
+constexpr bool FitsWidth(const std::array<Replacement, N>& replacements) {
+    for (const Replacement& r : replacements) {
+        if (r.With.size() > Replacer<N>::Width) return false;
+    }
+    return true;
+}
+static_assert(FitsWidth(EntitiesAndLineBreaks));
+
+const Replacer<4> SpecialCharReplacer(Entities);
+const Replacer<2> LineBreakReplacer(LineBreaks);
+const Replacer<6> SpecialCharOrLineBreakReplacer(EntitiesAndLineBreaks);
 
 // The bytes of the table in a text, counted before anything is written.
 // Size is the result's; Room what converting in the text's own memory takes:
@@ -167,14 +243,13 @@ struct ReplacedSize {
 // own (the escaped text before its line breaks are converted), which must
 // fit a text as well.
 template <std::size_t N>
-ReplacedSize CountReplaced(View text, const std::array<Replacement, N>& replacements, const ByteFinder<N>& finder,
-                           std::size_t steps) {
-    const auto counts = finder.Count(text.data(), text.data() + text.size());
+ReplacedSize CountReplaced(View text, const Replacer<N>& replacer, std::size_t steps) {
+    const auto counts = replacer.Finder().Count(text.data(), text.data() + text.size());
     std::int64_t size = static_cast<std::int64_t>(text.size());
     std::size_t room = text.size();
     for (std::size_t i = 0; i < N; ++i) {
         if (i == steps) RequireTextSize(size);
-        const std::size_t with = replacements[i].With.size();
+        const std::size_t with = replacer.Replacements()[i].With.size();
         size += static_cast<std::int64_t>(counts[i]) * (static_cast<std::int64_t>(with) - 1);
         if (with > 1) room += counts[i] * (with - 1);
     }
@@ -182,36 +257,13 @@ ReplacedSize CountReplaced(View text, const std::array<Replacement, N>& replacem
     return {static_cast<std::size_t>(size), room};
 }
 
-// The room WriteReplaced needs past its output, and in the same buffer
-// between its output and the unread input.
-constexpr std::size_t CopyStep = 16;
-
-// Writes the text with every byte of the table replaced from out on, one run
-// of unchanged bytes or one replacement at a time, front to back, and
-// returns the end of what it wrote. out may lie in the text itself as long
-// as it stays CopyStep bytes before the unread rest; past its end CopyStep
-// bytes may be overwritten.
-template <std::size_t N>
-char* WriteReplaced(const char* p, const char* end, char* out, const std::array<Replacement, N>& replacements,
-                    const ByteFinder<N>& finder) {
-    for (const char* hit; (hit = finder.CopyUntilNext(p, end, out)) != end; p = hit + 1) {
-        for (const Replacement& r : replacements) {
-            if (r.Byte == Byte(*hit)) {
-                for (char c : r.With) *out++ = c;
-            }
-        }
-    }
-    return out;
-}
-
 // The text with every byte of the table replaced, in a new text of the
 // size counted before.
 template <std::size_t N>
-Text WriteReplacedCopy(const Text& text, std::size_t size, const std::array<Replacement, N>& replacements,
-                       const ByteFinder<N>& finder) {
+Text WriteReplacedCopy(const Text& text, std::size_t size, const Replacer<N>& replacer) {
     Text result;
     result.resize(size + CopyStep);
-    WriteReplaced(text.data(), text.data() + text.size(), result.data(), replacements, finder);
+    replacer.Write(text.data(), text.data() + text.size(), result.data());
     result.resize(size);
     return result;
 }
@@ -219,10 +271,9 @@ Text WriteReplacedCopy(const Text& text, std::size_t size, const std::array<Repl
 // The text with every byte of the table replaced, in a new text allocated
 // once at the size counted first.
 template <std::size_t N>
-Text ReplaceEach(const Text& text, const std::array<Replacement, N>& replacements, const ByteFinder<N>& finder,
-                 std::size_t steps = N) {
+Text ReplaceEach(const Text& text, const Replacer<N>& replacer, std::size_t steps = N) {
     RequireTextSize(text);
-    return WriteReplacedCopy(text, CountReplaced(text, replacements, finder, steps).Size, replacements, finder);
+    return WriteReplacedCopy(text, CountReplaced(text, replacer, steps).Size, replacer);
 }
 
 // The same in the text's own memory when its capacity holds the room the
@@ -231,18 +282,17 @@ Text ReplaceEach(const Text& text, const std::array<Replacement, N>& replacement
 // room is touched.
 // Otherwise in a new text, as above.
 template <std::size_t N>
-Text ReplaceEachInPlace(Text&& text, const std::array<Replacement, N>& replacements, const ByteFinder<N>& finder,
-                        std::size_t steps = N) {
+Text ReplaceEachInPlace(Text&& text, const Replacer<N>& replacer, std::size_t steps = N) {
     RequireTextSize(text);
-    const ReplacedSize counted = CountReplaced(text, replacements, finder, steps);
+    const ReplacedSize counted = CountReplaced(text, replacer, steps);
     const std::size_t room = counted.Room + CopyStep;
-    if (room > text.capacity()) return WriteReplacedCopy(text, counted.Size, replacements, finder);
+    if (room > text.capacity()) return WriteReplacedCopy(text, counted.Size, replacer);
     const std::size_t size = text.size();
     const std::size_t shift = room - size;
     text.resize(room);
     char* const base = text.data();
     std::memmove(base + shift, base, size);
-    const char* const end = WriteReplaced(base + shift, base + shift + size, base, replacements, finder);
+    const char* const end = replacer.Write(base + shift, base + shift + size, base);
     text.resize(static_cast<std::size_t>(end - base));
     return std::move(text);
 }
@@ -408,21 +458,21 @@ Pos PosOf(std::size_t index) { return index == NotFound ? 0 : static_cast<Pos>(i
 
 bool HasSpecialChars(const Text& text) {
     const char* const end = text.data() + text.size();
-    return SpecialCharFinder.Next(text.data(), end) != end;
+    return SpecialCharReplacer.Finder().Next(text.data(), end) != end;
 }
 
-Text EscapeSpecialChars(const Text& text) { return ReplaceEach(text, Entities, SpecialCharFinder); }
+Text EscapeSpecialChars(const Text& text) { return ReplaceEach(text, SpecialCharReplacer); }
 
-Text ConvertLineBreaks(const Text& text) { return ReplaceEach(text, LineBreaks, LineBreakFinder); }
+Text ConvertLineBreaks(const Text& text) { return ReplaceEach(text, LineBreakReplacer); }
 
-Text ConvertLineBreaks(Text&& text) { return ReplaceEachInPlace(std::move(text), LineBreaks, LineBreakFinder); }
+Text ConvertLineBreaks(Text&& text) { return ReplaceEachInPlace(std::move(text), LineBreakReplacer); }
 
 Text EscapeAndConvertLineBreaks(const Text& text) {
-    return ReplaceEach(text, EntitiesAndLineBreaks, SpecialCharOrLineBreakFinder, Entities.size());
+    return ReplaceEach(text, SpecialCharOrLineBreakReplacer, Entities.size());
 }
 
 Text EscapeAndConvertLineBreaks(Text&& text) {
-    return ReplaceEachInPlace(std::move(text), EntitiesAndLineBreaks, SpecialCharOrLineBreakFinder, Entities.size());
+    return ReplaceEachInPlace(std::move(text), SpecialCharOrLineBreakReplacer, Entities.size());
 }
 
 Pos CharAwareFind(const Text& pattern, const Text& text, const LeadByteSet& leadBytes) {
