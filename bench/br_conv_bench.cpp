@@ -189,39 +189,44 @@ void Utf16File(benchmark::State& state, const Text& input) {
     Run(state, input, [](const Text& in) { return Utf16FileToUtf8(in, false); });
 }
 
-// The whole conversion after Yes to the escaping, from the text's bytes as
-// the clipboard or the file holds them: read into a text with room to
-// convert (the read is counted, as the program pays it), escaping and line
-// breaks in one pass in that text's memory, then the links, every URL
-// answered Yes or every one No. The ANSI route works on the text as it is,
-// with code page 932's lead bytes; the UTF-8 route on a UTF-8 text without
-// lead bytes.
+// The whole conversion after Yes to the escaping, on a text read with room
+// to convert it: escaping and line breaks in one pass in that text's
+// memory, then the links, every URL answered Yes or every one No.
 template <bool Yes>
-Text Convert(std::string_view input, const LeadByteSet& leadBytes) {
-    Text text;
-    text.reserve(br_conv::CapacityToConvert(input.size()));
-    text.assign(input);
+Text Convert(Text&& text, const LeadByteSet& leadBytes) {
     text = br_conv::EscapeAndConvertLineBreaks(std::move(text));
     return br_conv::LinkUrls(std::move(text), leadBytes, [](const Text&) { return Yes; });
 }
 
+// The text's bytes as the clipboard or the file holds them, read into a text
+// with room to convert (the read is counted, as the program pays it).
+Text ReadWithRoom(std::string_view input) {
+    Text text;
+    text.reserve(br_conv::CapacityToConvert(input.size()));
+    text.assign(input);
+    return text;
+}
+
+// The ANSI route works on the text as it is, with code page 932's lead
+// bytes; the UTF-8 route on a UTF-8 text without lead bytes.
 template <bool Yes>
 void PipelineAnsi(benchmark::State& state, const Text& input) {
-    RunBesideMemcpy(state, input, [](const Text& in) { return Convert<Yes>(in, Cp932); });
+    RunBesideMemcpy(state, input, [](const Text& in) { return Convert<Yes>(ReadWithRoom(in), Cp932); });
 }
 
 template <bool Yes>
 void PipelineUtf8(benchmark::State& state, const Text& input) {
-    RunBesideMemcpy(state, input, [](const Text& in) { return Convert<Yes>(in, LeadByteSet()); });
+    RunBesideMemcpy(state, input, [](const Text& in) { return Convert<Yes>(ReadWithRoom(in), LeadByteSet()); });
 }
 
-// The Unicode clipboard route whole: CF_UNICODETEXT into UTF-8, the
-// conversion, and back into the UTF-16 the clipboard is handed.
+// The Unicode clipboard route whole: CF_UNICODETEXT read into UTF-8 with
+// room, the conversion, and back into the UTF-16 the clipboard is handed.
 template <bool Yes>
 void PipelineUnicodeClipboard(benchmark::State& state, const Text& input) {
     const std::u16string_view units(reinterpret_cast<const char16_t*>(input.data()), input.size() / 2);
-    RunBesideMemcpy(state, input,
-                    [&](const Text&) { return Wtf8ToUtf16(Convert<Yes>(Utf16ToWtf8(units), LeadByteSet())); });
+    RunBesideMemcpy(state, input, [&](const Text&) {
+        return Wtf8ToUtf16(Convert<Yes>(Utf16ToWtf8(units, br_conv::CapacityToConvert), LeadByteSet()));
+    });
 }
 
 // LinkUrls on the first state.range(0) MiB of the text with URLs: the same

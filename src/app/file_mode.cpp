@@ -44,7 +44,8 @@ SourceText Decode(Text bytes) {
         break;
     }
     const bool bigEndian = form.Encoding == SourceEncoding::Utf16Be;
-    return {Utf16FileToUtf8(std::string_view(bytes).substr(form.BomLength), bigEndian), true};
+    const std::string_view units = std::string_view(bytes).substr(form.BomLength);
+    return {Utf16FileToUtf8(units, bigEndian, br_conv::CapacityToConvert), true};
 }
 
 }  // namespace

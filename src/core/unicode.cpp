@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -50,6 +51,16 @@ const unsigned char* SkipAscii(const unsigned char* p, const unsigned char* end)
     return p;
 }
 
+// Whether p starts a three-byte sequence led by E1-EF (p has three bytes
+// left): the form of most kana and kanji, which needs no check beyond its
+// two continuation bytes, save ED (a surrogate's lead) where surrogates do
+// not count.
+bool StartsPlainThreeBytes(const unsigned char* p, bool surrogates) {
+    if (p[0] == 0xE0 || (p[0] == 0xED && !surrogates)) return false;
+    const unsigned word = p[0] | unsigned{p[1]} << 8 | unsigned{p[2]} << 16;
+    return (word & 0xC0C0F0u) == 0x8080E0u;
+}
+
 constexpr char16_t Replacement = u'\uFFFD';
 
 bool IsHighSurrogate(char16_t u) { return u >= 0xD800 && u <= 0xDBFF; }
@@ -70,35 +81,59 @@ private:
     bool bigEndian_;
 };
 
+// Writes the whole blocks of eight ASCII code units from i on as bytes at o
+// where the processor has SSE2, moves o past them and returns the index
+// after them (i when none was).
+std::size_t PutAsciiBlocks(std::u16string_view units, std::size_t i, char*& o) {
+#if defined(__SSE2__)
+    const __m128i nonAscii = _mm_set1_epi16(static_cast<short>(0xFF80));
+    for (; units.size() - i >= 8; i += 8, o += 8) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units.data() + i));
+        const __m128i ascii = _mm_cmpeq_epi16(_mm_and_si128(block, nonAscii), _mm_setzero_si128());
+        if (_mm_movemask_epi8(ascii) != 0xFFFF) break;
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(o), _mm_packus_epi16(block, block));
+    }
+#endif
+    return i;
+}
+
 // UTF-8 of the code units. keepLoneSurrogates: an unpaired surrogate keeps
 // its three-byte form; otherwise it becomes U+FFFD, also three bytes. The
 // size is counted first, so the result is allocated once and written front
-// to back. extra: bytes that the caller appends afterwards.
+// to back. extra: bytes that the caller appends afterwards; capacityFor, when
+// given, the capacity to reserve for the result's size.
 template <class Units>
-Text EncodeUtf8(const Units& units, bool keepLoneSurrogates, std::size_t extra) {
+Text EncodeUtf8(const Units& units, bool keepLoneSurrogates, std::size_t extra,
+                std::size_t (*capacityFor)(std::size_t) = nullptr) {
     const std::size_t count = units.size();
     std::uint64_t size = extra;
     for (std::size_t i = 0; i < count; ++i) {
+        // Without a branch for the common forms: one byte below U+0080, two
+        // below U+0800, three above; a surrogate pair takes four.
         const char16_t u = units[i];
-        if (u < 0x80) {
+        size += 1u + (u >= 0x80) + (u >= 0x800);
+        if (IsHighSurrogate(u) && i + 1 < count && IsLowSurrogate(units[i + 1])) {
             size += 1;
-        } else if (u < 0x800) {
-            size += 2;
-        } else if (IsHighSurrogate(u) && i + 1 < count && IsLowSurrogate(units[i + 1])) {
-            size += 4;
             ++i;
-        } else {
-            size += 3;
         }
     }
     RequireTextSize(size);
 
-    Text out(static_cast<std::size_t>(size - extra), '\0');
+    Text out;
+    out.reserve(capacityFor ? capacityFor(static_cast<std::size_t>(size)) : static_cast<std::size_t>(size));
+    out.resize(static_cast<std::size_t>(size - extra));
     char* o = out.data();
     auto put = [&o](unsigned value) { *o++ = static_cast<char>(value); };
     for (std::size_t i = 0; i < count; ++i) {
         char32_t code = units[i];
         if (code < 0x80) {
+            if constexpr (std::is_same_v<Units, std::u16string_view>) {
+                const std::size_t next = PutAsciiBlocks(units, i, o);
+                if (next != i) {
+                    i = next - 1;
+                    continue;
+                }
+            }
             put(static_cast<unsigned>(code));
             continue;
         }
@@ -133,15 +168,10 @@ bool IsUtf8(std::string_view bytes) {
         // A run of multi-byte characters, stepped without going back to
         // the block scan for each one.
         while (p != end && *p >= 0x80) {
-            // Most characters of such a run take three bytes (kana, kanji)
-            // and lead with E1-EC or EE-EF, which need no check beyond
-            // their two continuation bytes: tested at once.
-            if (end - p >= 3 && *p != 0xE0 && *p != 0xED) {
-                const unsigned word = p[0] | unsigned{p[1]} << 8 | unsigned{p[2]} << 16;
-                if ((word & 0xC0C0F0u) == 0x8080E0u) {
-                    p += 3;
-                    continue;
-                }
+            // Most characters of such a run take three bytes: tested at once.
+            if (end - p >= 3 && StartsPlainThreeBytes(p, false)) {
+                p += 3;
+                continue;
             }
             const std::size_t length = SequenceLength(p, end, false);
             if (length == 0) return false;
@@ -161,7 +191,9 @@ SourceForm DetectSourceEncoding(std::string_view bytes) {
     return {};
 }
 
-Text Utf16ToWtf8(std::u16string_view units) { return EncodeUtf8(units, true, 0); }
+Text Utf16ToWtf8(std::u16string_view units, std::size_t (*capacityFor)(std::size_t)) {
+    return EncodeUtf8(units, true, 0, capacityFor);
+}
 
 Text Utf16ToUtf8(std::u16string_view units) { return EncodeUtf8(units, false, 0); }
 
@@ -201,6 +233,11 @@ std::size_t Utf16Length(std::string_view bytes) {
         const unsigned char* ascii = SkipAscii(p, end);
         count += static_cast<std::size_t>(ascii - p);
         for (p = ascii; p != end && *p >= 0x80;) {
+            if (end - p >= 3 && StartsPlainThreeBytes(p, true)) {
+                count += 1;
+                p += 3;
+                continue;
+            }
             const std::size_t length = SequenceLength(p, end, true);
             count += length == 4 ? 2 : 1;
             p += length == 0 ? 1 : length;
@@ -214,7 +251,22 @@ void Wtf8ToUtf16(std::string_view bytes, char16_t* out) {
     const auto* const end = p + bytes.size();
     while (p != end) {
         if (*p < 0x80) {
-            *out++ = *p++;
+            // A run of ASCII, sixteen bytes at a step where the processor
+            // has SSE2.
+#if defined(__SSE2__)
+            for (; end - p >= 16; p += 16, out += 16) {
+                const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+                if (_mm_movemask_epi8(block) != 0) break;
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi8(block, _mm_setzero_si128()));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8), _mm_unpackhi_epi8(block, _mm_setzero_si128()));
+            }
+#endif
+            for (; p != end && *p < 0x80; ++p) *out++ = *p;
+            continue;
+        }
+        if (end - p >= 3 && StartsPlainThreeBytes(p, true)) {
+            *out++ = static_cast<char16_t>((p[0] & 0x0F) << 12 | (p[1] & 0x3F) << 6 | (p[2] & 0x3F));
+            p += 3;
             continue;
         }
         switch (SequenceLength(p, end, true)) {
@@ -247,9 +299,9 @@ std::u16string Wtf8ToUtf16(std::string_view bytes) {
     return out;
 }
 
-Text Utf16FileToUtf8(std::string_view bytes, bool bigEndian) {
+Text Utf16FileToUtf8(std::string_view bytes, bool bigEndian, std::size_t (*capacityFor)(std::size_t)) {
     const bool oddByte = bytes.size() % 2 != 0;
-    Text out = EncodeUtf8(ByteUnits(bytes, bigEndian), false, oddByte ? 3 : 0);
+    Text out = EncodeUtf8(ByteUnits(bytes, bigEndian), false, oddByte ? 3 : 0, capacityFor);
     if (oddByte) out += "\xEF\xBF\xBD";  // U+FFFD for the byte without its pair
     return out;
 }

@@ -40,7 +40,9 @@ SourceForm DetectSourceEncoding(std::string_view bytes);
 // UTF-16 as UTF-8, in which an unpaired surrogate keeps its own three-byte
 // form (WTF-8), so that Wtf8ToUtf16 gives back every UTF-16 text unchanged.
 // ERangeError when the result would be longer than a text can be.
-Text Utf16ToWtf8(std::u16string_view units);
+// capacityFor, when given, gives the result's capacity for its size, so that
+// a text to be converted further can be given room to do it in place.
+Text Utf16ToWtf8(std::u16string_view units, std::size_t (*capacityFor)(std::size_t size) = nullptr);
 
 // UTF-16 as well-formed UTF-8: an unpaired surrogate becomes U+FFFD.
 Text Utf16ToUtf8(std::u16string_view units);
@@ -65,7 +67,8 @@ void Wtf8ToUtf16(std::string_view bytes, char16_t* out);
 // The bytes of a UTF-16 file (without its byte-order mark) as UTF-8. An
 // unpaired surrogate and an odd last byte become U+FFFD: a page cannot hold
 // them. ERangeError when the result would be longer than a text can be.
-Text Utf16FileToUtf8(std::string_view bytes, bool bigEndian);
+// capacityFor as for Utf16ToWtf8.
+Text Utf16FileToUtf8(std::string_view bytes, bool bigEndian, std::size_t (*capacityFor)(std::size_t size) = nullptr);
 
 // The WHATWG label of an ANSI code page for a page's <meta charset>, or
 // nullptr for a code page that has none.

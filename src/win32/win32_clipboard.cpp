@@ -166,7 +166,8 @@ std::optional<Text> Win32Clipboard::UnicodeText() {
         const std::size_t count = size / sizeof(char16_t);
         std::size_t length = 0;
         while (length < count && units[length] != u'\0') ++length;
-        return Utf16ToWtf8(std::u16string_view(units, length));
+        // With room to convert the text in place, as above.
+        return Utf16ToWtf8(std::u16string_view(units, length), br_conv::CapacityToConvert);
     });
 }
 

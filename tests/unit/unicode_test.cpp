@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <random>
+#include <vector>
 
 #include "core/unicode.h"
 #include "reference.h"
@@ -164,6 +165,44 @@ TEST(Wtf8, RoundTripOfAnyUtf16) {
         EXPECT_EQ(Units(Wtf8ToUtf16(bytes)), Units(units));
 
         EXPECT_EQ(Units(Wtf8ToUtf16(reference::RefWithoutCr(bytes))), Units(reference::RefWithoutCr(units)));
+    }
+}
+
+// Runs of ASCII long enough to go in blocks, broken by characters of every
+// length, cut after every character: both directions and the length count
+// agree with the text built character by character.
+TEST(Wtf8, AsciiRunsBesideOtherCharacters) {
+    struct Piece {
+        std::u16string_view Units;
+        std::string_view Bytes;
+    };
+    // Each ASCII character once, so that a byte out of place shows.
+    static constexpr std::u16string_view AsciiUnits = u"abcdefghijklmnopqrstuvwxyz\r\n0123456789\x7F";
+    static constexpr std::string_view AsciiBytes = "abcdefghijklmnopqrstuvwxyz\r\n0123456789\x7F";
+    std::size_t next = 0;
+    std::vector<Piece> pieces;
+    const auto ascii = [&](std::size_t count) {
+        for (; count > 0; --count, next = (next + 1) % AsciiBytes.size())
+            pieces.push_back({AsciiUnits.substr(next, 1), AsciiBytes.substr(next, 1)});
+    };
+    ascii(19);
+    pieces.push_back({u"\u65E5", "\xE6\x97\xA5"});  // 日
+    ascii(9);
+    pieces.push_back({u"\U0001F600", "\xF0\x9F\x98\x80"});  // 😀
+    ascii(17);
+    pieces.push_back({u"\u00E9", "\xC3\xA9"});  // é
+    ascii(8);
+    pieces.push_back({u"\xDC00", "\xED\xB0\x80"});  // an unpaired surrogate
+    ascii(33);
+    std::u16string units;
+    Text bytes;
+    for (const Piece& piece : pieces) {
+        units += piece.Units;
+        bytes += piece.Bytes;
+        SCOPED_TRACE(units.size());
+        EXPECT_EQ(Hex(Utf16ToWtf8(units)), Hex(bytes));
+        EXPECT_EQ(Units(Wtf8ToUtf16(bytes)), Units(units));
+        EXPECT_EQ(Utf16Length(bytes), units.size());
     }
 }
 
