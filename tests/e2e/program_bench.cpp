@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "corpus.h"
 #include "harness.h"
@@ -26,19 +28,28 @@ constexpr int Runs = 3;
 const BoxHandler AnswerEverything =
     SavingAs("", [](const Box& box) { return box.Text.find("タイトル") != std::string::npos ? IDNO : IDYES; });
 
-// The best of three runs, each writing a new page: no run asks to overwrite.
-RunResult Measure(const std::string& path) {
-    RunResult best;
-    best.Seconds = 1e9;
+// One run that writes a new page: no run asks to overwrite.
+RunResult RunOn(const std::string& path) {
     const std::string page = path.substr(0, path.rfind('.')) + ".html";
+    DeleteFileA(page.c_str());
+    RunResult run = RunBrhtml(" \"" + path + "\"", AnswerEverything);
+    if (const std::string faults = RunFaults(run, 0); !faults.empty()) {
+        std::printf("run on %s failed: %s\n", path.c_str(), faults.c_str());
+        std::exit(1);
+    }
+    return run;
+}
+
+// The best of three runs on each file, the files taken in turn, so that a
+// shared machine's drift in speed falls on all of them alike.
+std::vector<RunResult> Measure(const std::vector<std::string>& paths) {
+    std::vector<RunResult> best(paths.size());
+    for (RunResult& run : best) run.Seconds = 1e9;
     for (int i = 0; i < Runs; ++i) {
-        DeleteFileA(page.c_str());
-        RunResult run = RunBrhtml(" \"" + path + "\"", AnswerEverything);
-        if (const std::string faults = RunFaults(run, 0); !faults.empty()) {
-            std::printf("run on %s failed: %s\n", path.c_str(), faults.c_str());
-            std::exit(1);
+        for (std::size_t j = 0; j < paths.size(); ++j) {
+            RunResult run = RunOn(paths[j]);
+            if (run.Seconds < best[j].Seconds) best[j] = std::move(run);
         }
-        if (run.Seconds < best.Seconds) best = run;
     }
     return best;
 }
@@ -91,9 +102,10 @@ int main() {
         return 1;
     }
 
-    const RunResult small = Measure(folder + "small.txt");
-    const RunResult large = Measure(folder + "large.txt");
-    const RunResult utf8 = Measure(folder + "utf8.txt");
+    const std::vector<RunResult> runs = Measure({folder + "small.txt", folder + "large.txt", folder + "utf8.txt"});
+    const RunResult& small = runs[0];
+    const RunResult& large = runs[1];
+    const RunResult& utf8 = runs[2];
     std::printf("file mode, one-line file:      %.2f s (best of %d)\n", small.Seconds, Runs);
     Report("64 MiB English:", large, small, FileSize);
     Report("64 MiB UTF-8:", utf8, small, FileSize);
