@@ -198,25 +198,18 @@ Text Convert(Text&& text, const LeadByteSet& leadBytes) {
     return br_conv::LinkUrls(std::move(text), leadBytes, [](const Text&) { return Yes; });
 }
 
-// The text's bytes as the clipboard or the file holds them, read into a text
-// with room to convert (the read is counted, as the program pays it).
-Text ReadWithRoom(std::string_view input) {
-    Text text;
-    text.reserve(br_conv::CapacityToConvert(input.size()));
-    text.assign(input);
-    return text;
-}
-
-// The ANSI route works on the text as it is, with code page 932's lead
+// The text's bytes as the clipboard or the file holds them are first read
+// into a text with room to convert (the read is counted, as the program pays
+// it). The ANSI route works on the text as it is, with code page 932's lead
 // bytes; the UTF-8 route on a UTF-8 text without lead bytes.
 template <bool Yes>
 void PipelineAnsi(benchmark::State& state, const Text& input) {
-    RunBesideMemcpy(state, input, [](const Text& in) { return Convert<Yes>(ReadWithRoom(in), Cp932); });
+    RunBesideMemcpy(state, input, [](const Text& in) { return Convert<Yes>(br_conv::CopyToConvert(in), Cp932); });
 }
 
 template <bool Yes>
 void PipelineUtf8(benchmark::State& state, const Text& input) {
-    RunBesideMemcpy(state, input, [](const Text& in) { return Convert<Yes>(ReadWithRoom(in), LeadByteSet()); });
+    RunBesideMemcpy(state, input, [](const Text& in) { return Convert<Yes>(br_conv::CopyToConvert(in), LeadByteSet()); });
 }
 
 // The Unicode clipboard route whole: CF_UNICODETEXT read into UTF-8 with

@@ -276,24 +276,30 @@ Text ReplaceEach(const Text& text, const Replacer<N>& replacer, std::size_t step
     return WriteReplacedCopy(text, CountReplaced(text, replacer, steps).Size, replacer);
 }
 
+// For converting a text in its own memory: grows it to room bytes (within
+// its capacity) and moves its bytes to their end, where the conversion reads
+// them while it writes from the front; returns them. Only the pages up to
+// room are touched.
+View MoveToEnd(Text& text, std::size_t room) {
+    const std::size_t size = text.size();
+    text.resize(room);
+    char* const moved = text.data() + (room - size);
+    std::memmove(moved, text.data(), size);
+    return View(moved, size);
+}
+
 // The same in the text's own memory when its capacity holds the room the
-// conversion needs: the text moves up by the bytes the replacements add
-// (and CopyStep) and is written back from the front, so no page beyond that
-// room is touched.
-// Otherwise in a new text, as above.
+// conversion needs: the text's size, the bytes the replacements add and
+// CopyStep. Otherwise in a new text, as above.
 template <std::size_t N>
 Text ReplaceEachInPlace(Text&& text, const Replacer<N>& replacer, std::size_t steps = N) {
     RequireTextSize(text);
     const ReplacedSize counted = CountReplaced(text, replacer, steps);
     const std::size_t room = counted.Room + CopyStep;
     if (room > text.capacity()) return WriteReplacedCopy(text, counted.Size, replacer);
-    const std::size_t size = text.size();
-    const std::size_t shift = room - size;
-    text.resize(room);
-    char* const base = text.data();
-    std::memmove(base + shift, base, size);
-    const char* const end = replacer.Write(base + shift, base + shift + size, base);
-    text.resize(static_cast<std::size_t>(end - base));
+    const View moved = MoveToEnd(text, room);
+    const char* const end = replacer.Write(moved.data(), moved.data() + moved.size(), text.data());
+    text.resize(static_cast<std::size_t>(end - text.data()));
     return std::move(text);
 }
 
@@ -400,15 +406,13 @@ std::size_t UrlLengthAt(View text, std::size_t start) {
     return i - start;
 }
 
-// Appends the URL with its "&amp;" at index amp (the first that the
-// character-aware search finds, or NotFound) turned back into "&".
-void AppendHrefForm(Text& out, View url, std::size_t amp) {
-    if (amp == NotFound) {
-        out.append(url);
-        return;
-    }
-    out.append(url.substr(0, amp + 1));
-    out.append(url.substr(amp + 5));
+// The URL with its "&amp;" at index amp (the first that the character-aware
+// search finds, or NotFound) turned back into "&", as the two pieces before
+// and after the dropped "amp;" (the second empty, at the URL's end, when
+// there is none).
+std::array<View, 2> HrefForm(View url, std::size_t amp) {
+    if (amp == NotFound) return {url, url.substr(url.size())};
+    return {url.substr(0, amp + 1), url.substr(amp + 5)};
 }
 
 // A URL answered Yes.
@@ -433,12 +437,7 @@ char* WriteLinked(View text, const std::vector<Link>& links, char* out) {
         const View url = text.substr(link.Start, link.Length);
         put(text.substr(copied, link.Start - copied));
         put("<a href=\"");
-        if (link.Amp == NotFound) {
-            put(url);
-        } else {
-            put(url.substr(0, link.Amp + 1));
-            put(url.substr(link.Amp + 5));
-        }
+        for (View piece : HrefForm(url, link.Amp)) put(piece);
         put("\">");
         put(url);
         put("</a>");
@@ -511,7 +510,7 @@ Text LinkUrls(Text text, const LeadByteSet& leadBytes, const AskYesNo& ask) {
         const View url = input.substr(at, UrlLengthAt(input, at));
         const std::size_t amp = CharAwareIndex("&amp;", url, leadBytes);
         question.assign(UrlQuestion);
-        AppendHrefForm(question, url, amp);
+        for (View piece : HrefForm(url, amp)) question.append(piece);
         if (ask(question)) {
             links.push_back({at, url.size(), amp});
             const std::size_t href = url.size() - (amp == NotFound ? 0 : 4);
@@ -525,14 +524,9 @@ Text LinkUrls(Text text, const LeadByteSet& leadBytes, const AskYesNo& ask) {
     RequireTextSize(size);
     const auto linkedSize = static_cast<std::size_t>(size);
     if (linkedSize <= text.capacity()) {
-        // In the text's own memory: it moves up by what the anchors add and
-        // is written back from the front.
-        const std::size_t textSize = text.size();
-        const std::size_t shift = linkedSize - textSize;
-        text.resize(linkedSize);
-        char* const base = text.data();
-        std::memmove(base + shift, base, textSize);
-        WriteLinked(View(base + shift, textSize), links, base);
+        // In the text's own memory.
+        const View moved = MoveToEnd(text, linkedSize);
+        WriteLinked(moved, links, text.data());
         return text;
     }
     Text output;

@@ -4,6 +4,7 @@
 // caller, and LinkUrls asks its questions through the function it is given.
 
 #include <functional>
+#include <string_view>
 
 #include "core/lead_bytes.h"
 #include "core/text.h"
@@ -34,6 +35,14 @@ Text ConvertLineBreaks(Text&& text);
 // for the markup a usual text gains (a break every few dozen bytes, a few
 // entities), so that the conversion runs in the text's own memory.
 constexpr std::size_t CapacityToConvert(std::size_t size) { return size + size / 4; }
+
+// A copy of the bytes with that capacity.
+inline Text CopyToConvert(std::string_view bytes) {
+    Text text;
+    text.reserve(CapacityToConvert(bytes.size()));
+    text.assign(bytes);
+    return text;
+}
 
 // EscapeSpecialChars and then ConvertLineBreaks, in one pass: the same text.
 // ERangeError when the escaped text alone would be longer than a text can

@@ -152,10 +152,7 @@ std::optional<Text> Win32Clipboard::Data(unsigned format) {
         const void* nul = std::memchr(data, 0, size);
         const std::size_t length = nul ? static_cast<std::size_t>(static_cast<const char*>(nul) - data) : size;
         // With room to convert the text in place.
-        Text text;
-        text.reserve(br_conv::CapacityToConvert(length));
-        text.assign(data, length);
-        return text;
+        return br_conv::CopyToConvert(std::string_view(data, length));
     });
 }
 
