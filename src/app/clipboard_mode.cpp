@@ -1,7 +1,7 @@
 #include "app/clipboard_mode.h"
 
-#include <cstdint>
 #include <utility>
+#include <vector>
 
 #include "app/messages.h"
 #include "core/br_conv.h"
@@ -13,12 +13,9 @@ namespace brhtml {
 namespace {
 
 // The first format named exactly "HTML Format", or 0.
-std::uint16_t FindHtmlFormat(TClipboard& clipboard) {
-    const int count = clipboard.FormatCount();
-    for (int i = 0; i < count; ++i) {
-        const std::uint16_t format = clipboard.Formats(i);
+unsigned FindHtmlFormat(TClipboard& clipboard, const std::vector<unsigned>& formats) {
+    for (const unsigned format : formats)
         if (clipboard.FormatName(format) == HtmlFormatName) return format;
-    }
     return 0;
 }
 
@@ -36,30 +33,30 @@ void Write(TClipboard& clipboard, const ClipboardText& text) {
         clipboard.SetText(text.Bytes);
 }
 
-// The source of the copied fragment: in Unicode when the ANSI code page
-// would replace or approximate one of its characters, otherwise in the ANSI
-// code page; nothing when the data cannot be had, is not UTF-8, or lacks the
-// markers. The markers are ASCII, so both cuts find them at the same places.
-std::optional<ClipboardText> TakeFragment(Platform& platform, std::uint16_t htmlFormatId,
-                                          const LeadByteSet& leadBytes) {
+// The source of the copied fragment, cut once from the Unicode text: in the
+// ANSI code page when it holds every character exactly, otherwise in
+// Unicode; nothing when the data cannot be had, is not UTF-8, or lacks the
+// markers. Cutting a best-fit ANSI form instead would let look-alike
+// characters around the fragment (U+FF1C becomes "<" in code page 1252)
+// plant markers of their own.
+std::optional<ClipboardText> TakeFragment(Platform& platform, unsigned htmlFormatId) {
     const std::optional<Text> data = platform.Clipboard.Data(htmlFormatId);
     if (!data) return std::nullopt;
     const std::optional<std::u16string> codes = DecodeUtf8(*data);
     if (!codes) return std::nullopt;
-    if (std::optional<Text> wide = ExtractFragment(Utf16ToWtf8(*codes), LeadByteSet())) {
-        if (!platform.Ansi.FromUtf16Exactly(Wtf8ToUtf16(*wide))) return ClipboardText{std::move(*wide), true};
-    }
-    std::optional<Text> fragment = ExtractFragment(platform.Ansi.FromUtf16(*codes), leadBytes);
+    // No byte of a UTF-8 multi-byte character is ASCII: the markers are
+    // found without lead bytes.
+    std::optional<Text> fragment = ExtractFragment(Utf16ToWtf8(*codes), LeadByteSet());
     if (!fragment) return std::nullopt;
-    return ClipboardText{std::move(*fragment), false};
+    if (std::optional<Text> ansi = platform.Ansi.FromUtf16Exactly(Wtf8ToUtf16(*fragment)))
+        return ClipboardText{std::move(*ansi), false};
+    return ClipboardText{std::move(*fragment), true};
 }
 
 // Whether the writer put the Unicode text itself: the system lists a text
 // format it derives after the one it derives it from.
-bool UnicodeTextCameFirst(TClipboard& clipboard) {
-    const int count = clipboard.FormatCount();
-    for (int i = 0; i < count; ++i) {
-        const std::uint16_t format = clipboard.Formats(i);
+bool UnicodeTextCameFirst(const std::vector<unsigned>& formats) {
+    for (const unsigned format : formats) {
         if (format == ClipboardUnicodeTextFormat) return true;
         if (format == ClipboardTextFormat) return false;
     }
@@ -71,9 +68,9 @@ bool UnicodeTextCameFirst(TClipboard& clipboard) {
 // into it. Nothing when the ANSI text holds everything, and whenever the
 // writer put the ANSI text: its derived Unicode form may be wrong when the
 // writer's locale has another code page.
-std::optional<Text> UnicodeInsteadOf(const Text& ansiText, Platform& platform) {
+std::optional<Text> UnicodeInsteadOf(const Text& ansiText, const std::vector<unsigned>& formats, Platform& platform) {
     TClipboard& clipboard = platform.Clipboard;
-    if (!clipboard.HasFormat(ClipboardUnicodeTextFormat) || !UnicodeTextCameFirst(clipboard)) return std::nullopt;
+    if (!clipboard.HasFormat(ClipboardUnicodeTextFormat) || !UnicodeTextCameFirst(formats)) return std::nullopt;
     std::optional<Text> unicode = clipboard.UnicodeText();
     if (!unicode || *unicode == Utf16ToWtf8(platform.Ansi.ToUtf16(ansiText))) return std::nullopt;
     return unicode;
@@ -91,12 +88,15 @@ void RunClipboardMode(Platform& platform, const LeadByteSet& leadBytes) {
 
     if (!clipboard.HasFormat(ClipboardTextFormat)) return;
 
-    std::uint16_t htmlFormatId = FindHtmlFormat(clipboard);
+    // Enumerated once: each enumeration of a full clipboard costs a call per
+    // format.
+    const std::vector<unsigned> formats = clipboard.Formats();
+    unsigned htmlFormatId = FindHtmlFormat(clipboard, formats);
     if (htmlFormatId != 0) {
         if (prompts.AskYesNo(HtmlOfferQuestion)) {
             // A fragment that cannot be taken leaves the clipboard as it was,
             // rather than replacing what the user copied by nothing.
-            if (const auto fragment = TakeFragment(platform, htmlFormatId, leadBytes))
+            if (const auto fragment = TakeFragment(platform, htmlFormatId))
                 Write(clipboard, *fragment);
             else
                 prompts.Inform(NoFragmentMessage);
@@ -110,7 +110,7 @@ void RunClipboardMode(Platform& platform, const LeadByteSet& leadBytes) {
     std::optional<Text> ansiText = clipboard.Data(ClipboardTextFormat);
     if (!ansiText) RaiseError(ClipboardTextUnavailableMessage);
     ClipboardText text{std::move(*ansiText), false};
-    if (std::optional<Text> unicode = UnicodeInsteadOf(text.Bytes, platform)) text = {std::move(*unicode), true};
+    if (std::optional<Text> unicode = UnicodeInsteadOf(text.Bytes, formats, platform)) text = {std::move(*unicode), true};
     // No byte of a UTF-8 multi-byte character is ASCII: on a Unicode text
     // every search stays exact without lead bytes.
     const LeadByteSet textLeadBytes = text.Unicode ? LeadByteSet() : leadBytes;

@@ -22,8 +22,13 @@ inline constexpr char NoFragmentMessage[] =
     "HTMLデータから取り出せる部分が見つかりませんでした。\r\nクリップボードは変更されていません。";
 inline constexpr char ClipboardTextUnavailableMessage[] =
     "クリップボードのテキストを取得できませんでした。クリップボードは変更されていません";
+inline constexpr char ClipboardOwnerNotRespondingMessage[] =
+    "クリップボードのデータを持つプログラムが応答しません。クリップボードは変更されていません";
 inline constexpr char ClipboardEmptyFailedMessage[] = "クリップボードを空にできません";
-inline constexpr char ClipboardSetFailedMessage[] = "クリップボードにデータを設定できません";
+inline constexpr char ClipboardSetFailedMessage[] =
+    "クリップボードにデータを設定できません。クリップボードは元の内容に戻しました";
+inline constexpr char ClipboardContentLostMessage[] =
+    "クリップボードを空にしましたが、データを設定できず、元の内容も戻せませんでした";
 inline constexpr char ClipboardOpenMessage[] = "クリップボードを開くことができません";
 
 // File mode.

@@ -40,14 +40,16 @@ public:
     virtual void Open() = 0;
     virtual void Close() = 0;
     virtual bool HasFormat(unsigned format) = 0;
-    // The number of formats on the clipboard.
-    virtual int FormatCount() = 0;
-    // The format at index (from 0) in the system's enumeration order.
-    virtual std::uint16_t Formats(int index) = 0;
-    // The registered name of a format; empty for a predefined format.
+    // Every format on the clipboard, in the system's enumeration order.
+    virtual std::vector<unsigned> Formats() = 0;
+    // The registered name of a format as the system holds it, in UTF-8 (no
+    // conversion to the ANSI code page, which could turn look-alike
+    // characters into the name's); empty for a predefined format.
     virtual Text FormatName(unsigned format) = 0;
     // The bytes of a format's data up to the first NUL or the end of its
-    // memory; nothing when the data cannot be had.
+    // memory; nothing when the data cannot be had. Raises Exception when the
+    // program that renders the data on request does not answer, and
+    // ERangeError before copying data longer than a text can be.
     virtual std::optional<Text> Data(unsigned format) = 0;
     // The CF_UNICODETEXT data up to its first NUL or the end of its memory,
     // as UTF-8 that keeps any unpaired surrogate (Utf16ToWtf8); nothing when
@@ -55,6 +57,8 @@ public:
     virtual std::optional<Text> UnicodeText() = 0;
     // Replaces the whole content by the text, as CF_TEXT with a closing NUL.
     // Empties the clipboard at most once per opening of the system clipboard.
+    // When the text cannot be set, the content it replaced is put back and
+    // Exception raised; its message says when even that failed.
     virtual void SetText(const Text& text) = 0;
     // The same for a text in the form UnicodeText gives, written as
     // CF_UNICODETEXT (Wtf8ToUtf16) with a closing NUL.
@@ -80,11 +84,10 @@ public:
     virtual ~CodePage() = default;
     // The code page's number (932 for Shift-JIS).
     virtual unsigned Identifier() = 0;
-    // Characters the code page lacks become the conversion's default
-    // replacement.
-    virtual Text FromUtf16(const std::u16string& codes) = 0;
-    // Nothing when a character would be replaced or approximated.
+    // Nothing when a character would be replaced or approximated: no text
+    // is ever cut or compared in a best-fit form.
     virtual std::optional<Text> FromUtf16Exactly(const std::u16string& codes) = 0;
+    // Raises Exception when the system cannot convert the text.
     virtual std::u16string ToUtf16(const Text& text) = 0;
 };
 

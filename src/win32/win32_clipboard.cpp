@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "app/clipboard_write.h"
 #include "app/messages.h"
 #include "core/br_conv.h"
 #include "core/errors.h"
@@ -113,30 +114,52 @@ void Win32Clipboard::Close() {
 
 bool Win32Clipboard::HasFormat(unsigned format) { return IsClipboardFormatAvailable(format) != FALSE; }
 
-int Win32Clipboard::FormatCount() { return CountClipboardFormats(); }
-
-std::uint16_t Win32Clipboard::Formats(int index) {
+std::vector<unsigned> Win32Clipboard::Formats() {
     const ClipboardOpening nested(*this);
-    UINT format = EnumClipboardFormats(0);
+    std::vector<unsigned> formats;
     // 0 ends the enumeration; passed on, it would start it again.
-    for (int i = 0; i < index && format != 0; ++i) format = EnumClipboardFormats(format);
-    return NarrowTo<std::uint16_t>(format);
+    for (UINT format = EnumClipboardFormats(0); format != 0; format = EnumClipboardFormats(format))
+        formats.push_back(format);
+    return formats;
 }
 
 Text Win32Clipboard::FormatName(unsigned format) {
-    char name[101] = {};
-    const int length = GetClipboardFormatNameA(format, name, 100);
-    return length > 0 ? Text(name) : Text();
+    // Read in Unicode: the ANSI form is a best-fit conversion, in which a
+    // name of look-alike characters could pass for another.
+    wchar_t name[101] = {};
+    const int length = GetClipboardFormatNameW(format, name, 100);
+    if (length <= 0) return Text();
+    return Utf16ToWtf8(std::u16string_view(reinterpret_cast<const char16_t*>(name), static_cast<std::size_t>(length)));
 }
 
 namespace {
 
+// How long the program that renders clipboard data on request may take to
+// show that it answers at all.
+constexpr UINT OwnerAnswerMilliseconds = 5000;
+
+// Whether the clipboard's owner (the program that copied, which renders
+// data it put off until asked) answers messages. GetClipboardData waits
+// for it without a limit under Wine, and about 30 s a format on Windows,
+// with the clipboard held all the while. An owner that is gone has
+// rendered everything as it went.
+bool OwnerAnswers() {
+    HWND owner = GetClipboardOwner();
+    if (owner == nullptr || !IsWindow(owner)) return true;
+    DWORD process = 0;
+    GetWindowThreadProcessId(owner, &process);
+    if (process == GetCurrentProcessId()) return true;
+    DWORD_PTR result = 0;
+    if (SendMessageTimeoutW(owner, WM_NULL, 0, 0, SMTO_ABORTIFHUNG | SMTO_BLOCK, OwnerAnswerMilliseconds, &result) != 0)
+        return true;
+    // A window that closed meanwhile took its delayed data with it.
+    return !IsWindow(owner);
+}
+
 // Reads a format's data while an opening holds the clipboard, the handle
 // locked for the read; nothing when the data cannot be had.
 template <class Read>
-std::optional<Text> ReadData(TClipboard& clipboard, UINT format, Read read) {
-    const ClipboardOpening nested(clipboard);
-    HANDLE handle = GetClipboardData(format);
+std::optional<Text> ReadData(HANDLE handle, Read read) {
     if (handle == nullptr) return std::nullopt;
     GlobalLockGuard lock(handle);
     if (lock.Data() == nullptr) return std::nullopt;
@@ -145,19 +168,28 @@ std::optional<Text> ReadData(TClipboard& clipboard, UINT format, Read read) {
 
 }  // namespace
 
+HANDLE Win32Clipboard::DataHandle(UINT format) {
+    if (!OwnerAnswers()) RaiseError(ClipboardOwnerNotRespondingMessage);
+    return GetClipboardData(format);
+}
+
 std::optional<Text> Win32Clipboard::Data(unsigned format) {
-    return ReadData(*this, format, [](const char* data, std::size_t size) {
+    const ClipboardOpening nested(*this);
+    return ReadData(DataHandle(format), [](const char* data, std::size_t size) {
         // Up to the first NUL, but never past the memory: another program
         // may have put data without one.
         const void* nul = std::memchr(data, 0, size);
         const std::size_t length = nul ? static_cast<std::size_t>(static_cast<const char*>(nul) - data) : size;
+        // Checked before the copy, which is larger still.
+        RequireTextSize(length);
         // With room to convert the text in place.
         return br_conv::CopyToConvert(std::string_view(data, length));
     });
 }
 
 std::optional<Text> Win32Clipboard::UnicodeText() {
-    return ReadData(*this, CF_UNICODETEXT, [](const char* data, std::size_t size) {
+    const ClipboardOpening nested(*this);
+    return ReadData(DataHandle(CF_UNICODETEXT), [](const char* data, std::size_t size) {
         // Up to the first NUL, but never past the memory, in whole code units.
         const auto* units = reinterpret_cast<const char16_t*>(data);
         const std::size_t count = size / sizeof(char16_t);
@@ -184,22 +216,72 @@ void Win32Clipboard::SetUnicodeText(const Text& text) {
             }));
 }
 
+namespace {
+
+// Predefined formats whose data is a handle of a picture, a palette or a
+// metafile (or the owner's own), not memory that can be copied. A
+// metafile picture is memory, but holds a metafile handle that the
+// clipboard deletes when it is emptied.
+bool HeldAsHandle(UINT format) {
+    switch (format) {
+    case CF_BITMAP:
+    case CF_METAFILEPICT:
+    case CF_PALETTE:
+    case CF_ENHMETAFILE:
+    case CF_OWNERDISPLAY:
+    case CF_DSPBITMAP:
+    case CF_DSPMETAFILEPICT:
+    case CF_DSPENHMETAFILE:
+        return true;
+    default:
+        return (format >= CF_PRIVATEFIRST && format <= CF_PRIVATELAST) ||
+               (format >= CF_GDIOBJFIRST && format <= CF_GDIOBJLAST);
+    }
+}
+
+// The calls of the Win32 clipboard while it is open.
+class Win32ClipboardCalls final : public ClipboardCalls {
+public:
+    explicit Win32ClipboardCalls(TClipboard& clipboard) : clipboard_(clipboard) {}
+
+    std::vector<unsigned> Formats() override { return clipboard_.Formats(); }
+
+    Memory CopyOf(unsigned format) override {
+        if (HeldAsHandle(format)) return nullptr;
+        HANDLE handle = GetClipboardData(format);
+        if (handle == nullptr) return nullptr;
+        const SIZE_T size = GlobalSize(handle);
+        GlobalLockGuard lock(handle);
+        if (size == 0 || lock.Data() == nullptr) return nullptr;
+        return NewClipboardMemory(lock.Data(), size, false);
+    }
+
+    bool Empty() override { return EmptyClipboard() != FALSE; }
+
+    bool Set(unsigned format, Memory memory) override {
+        return SetClipboardData(format, static_cast<HGLOBAL>(memory)) != nullptr;
+    }
+
+    void Free(Memory memory) override { GlobalFree(static_cast<HGLOBAL>(memory)); }
+
+private:
+    TClipboard& clipboard_;
+};
+
+}  // namespace
+
 void Win32Clipboard::Replace(UINT format, HGLOBAL handle) {
     OwnedGlobal memory(handle);
-    // Everything that can fail for want of memory happens before the
-    // clipboard is emptied, so such a failure leaves it untouched.
     const LCID locale = LocaleOfAnsiCodePage();
     OwnedGlobal localeMemory(NewClipboardMemory(&locale, sizeof locale, false));
-
-    if (!emptied_) {
-        if (!EmptyClipboard()) RaiseError(ClipboardEmptyFailedMessage);
-        emptied_ = true;
-    }
-    if (SetClipboardData(format, memory.Get()) == nullptr) RaiseError(ClipboardSetFailedMessage);
+    // The content is copied before it is emptied: the copy renders what its
+    // owner put off, so the owner must still answer.
+    if (!emptied_ && !OwnerAnswers()) RaiseError(ClipboardOwnerNotRespondingMessage);
+    Win32ClipboardCalls calls(*this);
+    HGLOBAL text = memory.Get(), localeText = localeMemory.Get();
     memory.HandOver();
-    // Names the code page of the text, so that the texts the system derives
-    // from it are right whatever keyboard layout is active.
-    if (SetClipboardData(CF_LOCALE, localeMemory.Get()) != nullptr) localeMemory.HandOver();
+    localeMemory.HandOver();
+    ReplaceClipboardContent(calls, format, text, localeText, emptied_);
 }
 
 }  // namespace brhtml

@@ -16,8 +16,7 @@ public:
     void Open() override;
     void Close() override;
     bool HasFormat(unsigned format) override;
-    int FormatCount() override;
-    std::uint16_t Formats(int index) override;
+    std::vector<unsigned> Formats() override;
     Text FormatName(unsigned format) override;
     std::optional<Text> Data(unsigned format) override;
     std::optional<Text> UnicodeText() override;
@@ -27,6 +26,9 @@ public:
 private:
     // Puts the memory on the emptied clipboard as format, with CF_LOCALE.
     void Replace(UINT format, HGLOBAL memory);
+    // The data handle of a format, once the program that renders data on
+    // request has shown that it answers; nullptr when there is none.
+    HANDLE DataHandle(UINT format);
 
     HWND owner_;
     int openCount_ = 0;

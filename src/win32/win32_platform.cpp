@@ -90,20 +90,6 @@ void Win32Prompts::Inform(const UserText& message) {
 
 unsigned Win32CodePage::Identifier() { return GetACP(); }
 
-Text Win32CodePage::FromUtf16(const std::u16string& codes) {
-    if (codes.empty()) return Text();
-    const auto* wide = reinterpret_cast<const wchar_t*>(codes.data());
-    const int count = NarrowTo<int>(codes.size());
-    const int size = WideCharToMultiByte(CP_ACP, 0, wide, count, nullptr, 0, nullptr, nullptr);
-    // Characters came in, so characters must come out: no text here is a
-    // failure of the conversion, not an empty text.
-    if (size <= 0) RaiseConversionFailure();
-    Text text(static_cast<std::size_t>(size), '\0');
-    if (WideCharToMultiByte(CP_ACP, 0, wide, count, text.data(), size, nullptr, nullptr) != size)
-        RaiseConversionFailure();
-    return text;
-}
-
 std::optional<Text> Win32CodePage::FromUtf16Exactly(const std::u16string& codes) {
     if (codes.empty()) return Text();
     const auto* wide = reinterpret_cast<const wchar_t*>(codes.data());
@@ -129,9 +115,12 @@ std::u16string Win32CodePage::ToUtf16(const Text& text) {
     if (text.empty()) return std::u16string();
     const int count = NarrowTo<int>(text.size());
     const int size = MultiByteToWideChar(CP_ACP, 0, text.data(), count, nullptr, 0);
-    if (size <= 0) return std::u16string();
+    // Bytes came in, so characters must come out: an empty result would be
+    // a page or a comparison without the text.
+    if (size <= 0) RaiseConversionFailure();
     std::u16string codes(static_cast<std::size_t>(size), u'\0');
-    MultiByteToWideChar(CP_ACP, 0, text.data(), count, reinterpret_cast<wchar_t*>(codes.data()), size);
+    if (MultiByteToWideChar(CP_ACP, 0, text.data(), count, reinterpret_cast<wchar_t*>(codes.data()), size) != size)
+        RaiseConversionFailure();
     return codes;
 }
 

@@ -34,7 +34,6 @@ public:
 class Win32CodePage final : public CodePage {
 public:
     unsigned Identifier() override;
-    Text FromUtf16(const std::u16string& codes) override;
     std::optional<Text> FromUtf16Exactly(const std::u16string& codes) override;
     std::u16string ToUtf16(const Text& text) override;
 };

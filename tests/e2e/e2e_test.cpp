@@ -111,6 +111,9 @@ std::vector<Scenario> Scenarios() {
          "Line one<br>\r\nsee <a href=\"http://example.com/a\">http://example.com/a</a><br>\r\nline three", 500},
         {"text that is never rendered", "", {{CF_TEXT, std::nullopt}},
          {Report(ClipboardTextUnavailableMessage)}, 1, std::nullopt},
+        // Wine takes format numbers beyond the 16 bits of registered ones.
+        {"a format number above 0xFFFF beside the text", "", {{CF_TEXT, "a\nb"}, {0x1C0F1, "private"}},
+         {Ask(LineBreakQuestion, IDYES)}, 0, "a<br>\r\nb"},
     };
 }
 
@@ -295,6 +298,47 @@ TEST(ClipboardMode, UnicodeTextOfTheResultIsRight) {
     const std::u16string want = u"日本語";
     ASSERT_GE(unicode->size(), want.size() * 2);
     EXPECT_EQ(std::memcmp(unicode->data(), want.data(), want.size() * 2), 0);
+}
+
+// Listing the formats once per format made a full clipboard hang the run
+// for minutes, the clipboard held all the while. The limit only guards
+// against that hang.
+TEST(ClipboardMode, ThousandsOfFormatsBesideTheText) {
+    std::vector<ClipFormat> formats = {{CF_TEXT, "a\nhttp://x.jp/"}};
+    for (int i = 0; i < 2000; ++i) {
+        const std::string name = "brhtml e2e format " + std::to_string(i);
+        const UINT format = RegisterClipboardFormatA(name.c_str());
+        ASSERT_NE(format, 0u) << "cannot register " << name;
+        formats.push_back({format, std::to_string(i)});
+    }
+    ASSERT_TRUE(PutClipboard(formats)) << "the clipboard could not be prepared";
+    const RunResult run = RunExe(BrhtmlPath(), "", Script({IDYES, IDYES}), "", 20000);
+    ASSERT_EQ(RunFaults(run, 0), "");
+    ASSERT_EQ(run.Boxes.size(), 2u);
+    CheckBox(Ask(LineBreakQuestion, IDYES), run.Boxes[0]);
+    CheckBox(UrlAsk("http://x.jp/", IDYES), run.Boxes[1]);
+    EXPECT_EQ(Hex(TextOf(ClipboardData(CF_TEXT))), Hex("a<br>\r\n<a href=\"http://x.jp/\">http://x.jp/</a>"));
+}
+
+// A program that copied by delayed rendering and then hung: asking it for
+// the text would wait for it without end. The run ends in the report
+// within seconds instead, the clipboard free and as it was.
+TEST(ClipboardMode, HungOwnerEndsInTheReport) {
+    const HungClipboardOwner owner;
+    ASSERT_TRUE(owner.Owns()) << "the hung program's copy could not be made";
+    const DWORD sequence = GetClipboardSequenceNumber();
+    const std::vector<UINT> formats = ClipboardFormats();
+    std::vector<bool> clipboardFree;
+    const RunResult run = RunExe(BrhtmlPath(), "", [&](const Box&, HWND) {
+        clipboardFree.push_back(ClipboardIsFree());
+        return IDOK;
+    }, "", 30000);
+    ASSERT_EQ(RunFaults(run, 1), "");
+    ASSERT_EQ(run.Boxes.size(), 1u);
+    CheckBox(Report(ClipboardOwnerNotRespondingMessage), run.Boxes[0]);
+    EXPECT_EQ(clipboardFree, (std::vector<bool>{true}));
+    EXPECT_EQ(GetClipboardSequenceNumber(), sequence) << "the clipboard was written";
+    EXPECT_EQ(ClipboardFormats(), formats);
 }
 
 TEST(ErrorReport, ProcessorFaultIsReported) {

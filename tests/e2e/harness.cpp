@@ -345,6 +345,54 @@ std::optional<std::string> ClipboardData(UINT format) {
     return data;
 }
 
+struct HungClipboardOwner::Copy {
+    HANDLE Copied;   // set once the copy is made, or could not be
+    HANDLE Release;  // set when the owner may answer again and end
+    HWND Window = nullptr;
+    bool Made = false;
+};
+
+namespace {
+
+DWORD WINAPI CopyThenHang(void* param) {
+    auto* copy = static_cast<HungClipboardOwner::Copy*>(param);
+    copy->Window = CreateWindowExA(0, "Static", "", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
+    if (copy->Window != nullptr && OpenClipboardRetrying(copy->Window)) {
+        copy->Made = EmptyClipboard() != FALSE;
+        SetClipboardData(CF_TEXT, nullptr);
+        copy->Made = CloseClipboard() != FALSE && copy->Made;
+    }
+    SetEvent(copy->Copied);
+    // Hung: no message is taken until released, render requests included.
+    WaitForSingleObject(copy->Release, INFINITE);
+    if (copy->Window != nullptr) {
+        PumpMessages();
+        DestroyWindow(copy->Window);
+    }
+    return 0;
+}
+
+}  // namespace
+
+HungClipboardOwner::HungClipboardOwner()
+    : copy_(new Copy{CreateEventA(nullptr, TRUE, FALSE, nullptr), CreateEventA(nullptr, TRUE, FALSE, nullptr)}) {
+    thread_ = CreateThread(nullptr, 0, CopyThenHang, copy_, 0, nullptr);
+    if (thread_ == nullptr) return;
+    WaitForSingleObject(copy_->Copied, INFINITE);
+    owns_ = copy_->Made && GetClipboardOwner() == copy_->Window;
+}
+
+HungClipboardOwner::~HungClipboardOwner() {
+    SetEvent(copy_->Release);
+    // The thread uses the copy until it ends; a thread that does not end
+    // keeps it.
+    if (thread_ != nullptr && WaitForSingleObject(thread_, 10000) != WAIT_OBJECT_0) return;
+    if (thread_ != nullptr) CloseHandle(thread_);
+    CloseHandle(copy_->Copied);
+    CloseHandle(copy_->Release);
+    delete copy_;
+}
+
 ClipboardHold::ClipboardHold() : held_(OpenClipboardRetrying(nullptr)) {}
 
 namespace {

@@ -125,6 +125,28 @@ private:
     bool held_ = false;
 };
 
+// A program that copied text by delayed rendering (CF_TEXT put off until
+// asked) and then stopped answering messages, as a hung program does: its
+// window owns the clipboard while this object lives.
+class HungClipboardOwner {
+public:
+    HungClipboardOwner();
+    ~HungClipboardOwner();
+    HungClipboardOwner(const HungClipboardOwner&) = delete;
+    HungClipboardOwner& operator=(const HungClipboardOwner&) = delete;
+
+    // Whether the copy was made and its window owns the clipboard.
+    bool Owns() const { return owns_; }
+
+    // What the owner's thread shares with this object.
+    struct Copy;
+
+private:
+    Copy* copy_ = nullptr;
+    HANDLE thread_ = nullptr;
+    bool owns_ = false;
+};
+
 // Whether another program (this one) could open the clipboard right now.
 bool ClipboardIsFree();
 

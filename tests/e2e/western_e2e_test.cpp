@@ -82,6 +82,27 @@ TEST_F(WesternSystem, ClipboardQuestionsAndAJapaneseTextConvertedWhole) {
     EXPECT_EQ(Units(written), Units(W(u"日本語のテキスト<br>\r\n<a href=\"http://x.jp/\">http://x.jp/</a>")));
 }
 
+// Code page 1252 turns the full-width ＜ and － into "<" and "-" by best
+// fit: markup around the fragment written with them must not become markers
+// when the fragment is cut.
+TEST_F(WesternSystem, LookAlikeMarkersAroundAFragmentAreNotMarkers) {
+    const std::string body =
+        U8(u8"<div title=\"＜!－－StartFragment－－＞<i>INJECTED</i>\"><!--StartFragment-->ok<!--EndFragment--></div>");
+    const std::string html = "Version:0.9\r\nStartHTML:00000097\r\nEndHTML:00000170\r\nStartFragment:00000131\r\n"
+                             "EndFragment:00000134\r\n<html><body>\r\n" + body + "\r\n</body></html>";
+    const std::u16string text = u"ok";
+    ASSERT_TRUE(PutClipboard({{CF_UNICODETEXT, std::string(reinterpret_cast<const char*>(text.data()), text.size() * 2)},
+                              {HtmlFormat(), html}}))
+        << "the clipboard could not be prepared";
+    const RunResult run = RunBrhtmlW(L"", Script({IDYES}));
+    ASSERT_EQ(RunFaults(run, 0), "");
+    ASSERT_EQ(run.Boxes.size(), 1u);
+    ExpectQuestion(run.Boxes[0], W(u"クリップボード内にHTMLデータが見つかりました。これを使用しますか？"));
+    const std::optional<std::string> data = ClipboardData(CF_TEXT);
+    ASSERT_TRUE(data.has_value());
+    EXPECT_EQ(Hex(data->substr(0, data->find('\0'))), Hex("ok"));
+}
+
 TEST_F(WesternSystem, FileWithAJapaneseName) {
     const std::wstring source = WorkFolder() + W(u"メモ.txt");
     const std::wstring output = WorkFolder() + W(u"メモ.html");

@@ -19,9 +19,9 @@ using test::Hex;
 using test::PromptEvent;
 using test::PromptKind;
 
-constexpr std::uint16_t Html = 0xC0F1;     // a registered format's id
-constexpr std::uint16_t Bitmap = 2;        // CF_BITMAP
-constexpr std::uint16_t Private = 0xC0F2;
+constexpr unsigned Html = 0xC0F1;          // a registered format's id
+constexpr unsigned Bitmap = 2;             // CF_BITMAP
+constexpr unsigned Private = 0xC0F2;
 
 using test::Info;
 using test::Q;
@@ -110,6 +110,13 @@ const Scenario Scenarios[] = {
      {Q(LineBreakQuestion)}, "cafe<br>\r\n"},
     {"Unicode data that cannot be had: ANSI", {{Unicode, "", std::nullopt}, TextFormat("cafe")}, {true},
      {Q(LineBreakQuestion)}, "cafe"},
+    {"look-alike markers around the fragment are not markers",
+     {TextFormat("t"),
+      HtmlFormat(Utf8(u8"<div title=\"＜!－－StartFragment－－＞<i>X</i>\"><!--StartFragment-->ok<!--EndFragment--></div>"))},
+     {true}, {Q(HtmlOfferQuestion)}, "ok"},
+    {"a format number above 0xFFFF",
+     {TextFormat("t"), {0x1C0F1, HtmlFormatName, "<!--StartFragment-->x<!--EndFragment-->"}}, {true},
+     {Q(HtmlOfferQuestion)}, "x"},
     {"first HTML Format wins",
      {TextFormat("t"), HtmlFormat("<!--StartFragment-->1<!--EndFragment-->"),
       {Private, HtmlFormatName, "<!--StartFragment-->2<!--EndFragment-->"}},
@@ -130,11 +137,12 @@ TEST(ClipboardMode, Scenarios) {
         EXPECT_EQ(prompts.Unanswered(), 0u);
         EXPECT_FALSE(clipboard.IsOpen());
         EXPECT_EQ(clipboard.SystemOpenings, 1) << "one opening for the whole run";
+        EXPECT_LE(clipboard.Enumerations, 1) << "the formats listed once for the whole run";
         if (s.Written) {
             ASSERT_EQ(clipboard.Writes.size(), 1u);
             EXPECT_EQ(Hex(clipboard.Writes[0]), Hex(*s.Written));
             const Text data = s.WrittenFormat == Unicode ? test::Utf16Bytes(Wtf8ToUtf16(*s.Written)) : *s.Written;
-            const FakeFormat written{static_cast<std::uint16_t>(s.WrittenFormat), "", data};
+            const FakeFormat written{s.WrittenFormat, "", data};
             EXPECT_EQ(clipboard.Content, std::vector<FakeFormat>{written});
             EXPECT_EQ(clipboard.Emptyings, 1);
         } else {

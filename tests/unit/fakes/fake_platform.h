@@ -74,7 +74,7 @@ private:
 };
 
 struct FakeFormat {
-    std::uint16_t Id;
+    unsigned Id;
     Text Name;                  // empty for a predefined format
     std::optional<Text> Data;   // nothing: the data cannot be had
     bool operator==(const FakeFormat&) const = default;
@@ -127,14 +127,12 @@ public:
         return false;
     }
 
-    int FormatCount() override {
-        RequireOpen("FormatCount");
-        return static_cast<int>(Content.size());
-    }
-
-    std::uint16_t Formats(int index) override {
+    std::vector<unsigned> Formats() override {
         RequireOpen("Formats");
-        return Content.at(static_cast<std::size_t>(index)).Id;
+        ++Enumerations;
+        std::vector<unsigned> formats;
+        for (const auto& f : Content) formats.push_back(f.Id);
+        return formats;
     }
 
     Text FormatName(unsigned format) override {
@@ -170,6 +168,7 @@ public:
     std::vector<unsigned> WriteFormats;
     int SystemOpenings = 0;
     int Emptyings = 0;
+    int Enumerations = 0;
     bool HeldByAnotherProgram = false;
 
 private:
@@ -185,7 +184,7 @@ private:
             emptied_ = true;
             ++Emptyings;
         }
-        Content.push_back({static_cast<std::uint16_t>(format), "", data});
+        Content.push_back({format, "", data});
         Writes.push_back(text);
         WriteFormats.push_back(format);
     }
@@ -200,7 +199,7 @@ class FakeCodePage final : public CodePage {
 public:
     unsigned Identifier() override { return Id; }
 
-    Text FromUtf16(const std::u16string& codes) override {
+    std::optional<Text> FromUtf16Exactly(const std::u16string& codes) override {
         Text out;
         for (char16_t c : codes) {
             if (c < 0x80) {
@@ -208,16 +207,10 @@ public:
             } else if (auto it = Known().find(c); it != Known().end()) {
                 out += it->second;
             } else {
-                out += '?';
+                return std::nullopt;
             }
         }
         return out;
-    }
-
-    std::optional<Text> FromUtf16Exactly(const std::u16string& codes) override {
-        for (char16_t c : codes)
-            if (c >= 0x80 && Known().count(c) == 0) return std::nullopt;
-        return FromUtf16(codes);
     }
 
     std::u16string ToUtf16(const Text& text) override {
