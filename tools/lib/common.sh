@@ -5,14 +5,16 @@ BRHTML_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 # Packages every build needs: both compilers, CMake and Ninja, GoogleTest,
 # Google Benchmark, clang with libFuzzer for the fuzz targets; to run the
 # exe: Wine, a virtual X server, the Japanese locale and a Japanese font; and
-# Chromium, which opens the pages the exe writes; Python's YAML module, which
-# writes and checks the release manifests.
+# Chromium, which opens the pages the exe writes and copies a page for the
+# exe; xclip and xdotool, which copy and paste as X11 programs and press
+# Chromium's keys; Python's YAML module, which writes and checks the release
+# manifests.
 BRHTML_BUILD_PACKAGES=(
     cmake ninja-build g++ libgtest-dev libbenchmark-dev
     g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev
     wine wine64 xvfb xauth locales fonts-ipafont-gothic
     clang libclang-rt-14-dev
-    chromium
+    chromium xclip xdotool
     python3 python3-yaml
 )
 # Debian's Python, which has python3-yaml (a python3 earlier on the PATH may
