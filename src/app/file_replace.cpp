@@ -15,6 +15,14 @@ using Handle = FileCalls::Handle;
 // taken is not one we can write to.
 constexpr int CreateAttempts = 64;
 
+bool SameIgnoringAsciiCase(const Text& a, const Text& b) {
+    const auto fold = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; };
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (fold(a[i]) != fold(b[i])) return false;
+    return true;
+}
+
 // Names for new files beside a path, another one each time. Of our own
 // making: GetTempFileName refuses folders longer than 246 characters, and
 // the page must be able to go wherever the dialog allowed.
@@ -24,11 +32,18 @@ public:
         : path_(path), leadBytes_(path.IsUnicode() ? LeadByteSet() : ansiLeadBytes), next_(seed) {}
 
     FilePath Next() {
-        const std::uint32_t number = next_;
-        // Spreads the names over the whole range, so that a run that starts
-        // near another's seed does not walk into its names.
-        next_ += 0x9E3779B1u;
-        return FilePath(TemporaryPathBeside(path_.Bytes, number, leadBytes_), path_.Form);
+        Text name;
+        // A name that differs from the path in case only is the path's own
+        // file ("A" for "a"): taking it for an absent target would make the
+        // temporary file the target. The step is odd, so the last hex digit
+        // runs through all sixteen and a one-letter name finds another.
+        do {
+            name = TemporaryPathBeside(path_.Bytes, next_, leadBytes_);
+            // Spreads the names over the whole range, so that a run that
+            // starts near another's seed does not walk into its names.
+            next_ += 0x9E3779B1u;
+        } while (SameIgnoringAsciiCase(name, path_.Bytes));
+        return FilePath(std::move(name), path_.Form);
     }
 
 private:

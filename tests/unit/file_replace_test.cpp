@@ -116,14 +116,22 @@ void ExpectDisk(const FakeFileCalls& fake, const std::map<Text, File>& before, c
     EXPECT_EQ(fake.OpenFiles(), 0u);
 }
 
+Text AsciiUpper(Text text) {
+    for (char& c : text)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return text;
+}
+
 // Every name the run used is the target or one of its own making in the
-// target's folder, in the target's form.
+// target's folder, in the target's form; none is the target's in another
+// case, which names the same file on Windows.
 void ExpectBesideTarget(const FakeFileCalls& fake, const FilePath& target, const Text& folder) {
     for (const FileCall& call : fake.Calls) {
         for (const FilePath& path : call.Paths) {
             SCOPED_TRACE(std::string(KindName(call.Kind)) + " " + Hex(path.Bytes));
             EXPECT_EQ(path.Form, target.Form);
             if (path.Bytes == target.Bytes) continue;
+            EXPECT_NE(AsciiUpper(path.Bytes), AsciiUpper(target.Bytes)) << "the target's own name";
             ASSERT_EQ(path.Bytes.compare(0, folder.size(), folder), 0) << "not in the target's folder";
             EXPECT_EQ(path.Bytes.find_first_not_of("~0123456789ABCDEF", folder.size()), Text::npos);
         }
@@ -167,6 +175,8 @@ const ReplaceCase ReplaceCases[] = {
      Result::Written, Error::None, {}},
     {"a UTF-8 target: the new names beside it, also in UTF-8", Utf8Target, "D:\\\xED\x95\x9C\\", true, nullptr,
      Result::Written, Error::None, {}},
+    {"a one-letter target: no new file takes its name in capitals", "C:\\out\\a", "C:\\out\\", false,
+     [](FakeFileCalls& fake) { fake.Seed = 0xA; }, Result::Written, Error::None, {}},
     {"a clash on the temporary's name: another name, the other file left alone", Target, "C:\\out\\", false,
      [](FakeFileCalls& fake) { fake.TakeNameAt(1); }, Result::Written, Error::None, {}},
     {"a clash on the backup's name: another name, the other file left alone", Target, "C:\\out\\", true,
