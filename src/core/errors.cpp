@@ -10,41 +10,39 @@ namespace {
 // called the raise helper.
 #define BRHTML_CALLER_ADDRESS() __builtin_extract_return_addr(__builtin_return_address(0))
 
-std::string FileMessage(const char* before, const std::string& fileName, const char* after) {
-    std::string message(before);
-    message += fileName;  // the name is data, never a format
-    message += after;
-    return message;
-}
-
 constexpr char FileBefore[] = "ファイル ";
 constexpr char OpenAfter[] = " は開けません";
 constexpr char CreateAfter[] = " を作成できません";
+constexpr char OldContentBefore[] = "。元の内容は ";
+constexpr char OldContentAfter[] = " に残っています";
+
+// The names are data, never a format.
+UserText FileMessage(const char* before, const FilePath& file, const char* after) {
+    UserText shown(before);
+    shown.Add(file.Bytes, file.Form);
+    shown.Add(after, TextForm::Own);
+    return shown;
+}
 
 }  // namespace
 
 Exception::Exception(const char* kindName, std::string message, const void* raisedAt)
     : kindName_(kindName), message_(std::move(message)), raisedAt_(raisedAt) {}
 
-EFileError::EFileError(const char* kindName, const char* before, const FilePath& file, const char* after,
-                       const void* raisedAt)
-    : Exception(kindName, FileMessage(before, file.Bytes, after), raisedAt),
-      before_(before),
-      file_(file),
-      after_(after) {}
-
-UserText EFileError::Shown() const {
-    UserText shown(before_);
-    shown.Add(file_.Bytes, file_.Form);
-    shown.Add(after_, TextForm::Own);
-    return shown;
-}
+EFileError::EFileError(const char* kindName, UserText shown, const void* raisedAt)
+    : Exception(kindName, shown.Bytes(), raisedAt), shown_(std::move(shown)) {}
 
 EFOpenError::EFOpenError(const FilePath& file, const void* raisedAt)
-    : EFileError("EFOpenError", FileBefore, file, OpenAfter, raisedAt) {}
+    : EFileError("EFOpenError", FileMessage(FileBefore, file, OpenAfter), raisedAt) {}
 
 EFCreateError::EFCreateError(const FilePath& file, const void* raisedAt)
-    : EFileError("EFCreateError", FileBefore, file, CreateAfter, raisedAt) {}
+    : EFileError("EFCreateError", FileMessage(FileBefore, file, CreateAfter), raisedAt) {}
+
+EFCreateError::EFCreateError(const FilePath& file, const FilePath& oldContent, const void* raisedAt)
+    : EFileError("EFCreateError",
+                 FileMessage(FileBefore, file, CreateAfter)
+                     .Add(FileMessage(OldContentBefore, oldContent, OldContentAfter)),
+                 raisedAt) {}
 
 EReadError::EReadError(const void* raisedAt) : Exception("EReadError", ReadErrorMessage, raisedAt) {}
 
@@ -71,6 +69,10 @@ __attribute__((noinline)) void RaiseFOpenError(const FilePath& file) {
 
 __attribute__((noinline)) void RaiseFCreateError(const FilePath& file) {
     throw EFCreateError(file, BRHTML_CALLER_ADDRESS());
+}
+
+__attribute__((noinline)) void RaiseFCreateError(const FilePath& file, const FilePath& oldContent) {
+    throw EFCreateError(file, oldContent, BRHTML_CALLER_ADDRESS());
 }
 
 __attribute__((noinline)) void RaiseReadError() {

@@ -39,17 +39,15 @@ private:
     const void* raisedAt_;
 };
 
-// An error about a file, whose message holds the file's name.
+// An error about a file, whose message holds the file's name, and maybe a
+// second one; each name is shown in its own form.
 class EFileError : public Exception {
 public:
-    EFileError(const char* kindName, const char* before, const FilePath& file, const char* after,
-               const void* raisedAt);
-    UserText Shown() const override;
+    EFileError(const char* kindName, UserText shown, const void* raisedAt);
+    UserText Shown() const override { return shown_; }
 
 private:
-    const char* before_;
-    FilePath file_;
-    const char* after_;
+    UserText shown_;
 };
 
 // "ファイル <name> は開けません"
@@ -62,6 +60,9 @@ public:
 class EFCreateError : public EFileError {
 public:
     EFCreateError(const FilePath& file, const void* raisedAt);
+    // "ファイル <name> を作成できません。元の内容は <oldContent> に残っています":
+    // the file at name is gone and its old content could not be put back.
+    EFCreateError(const FilePath& file, const FilePath& oldContent, const void* raisedAt);
 };
 
 // A read that did not deliver every byte asked for.
@@ -102,6 +103,7 @@ public:
 [[noreturn]] void RaiseError(const std::string& message);
 [[noreturn]] void RaiseFOpenError(const FilePath& file);
 [[noreturn]] void RaiseFCreateError(const FilePath& file);
+[[noreturn]] void RaiseFCreateError(const FilePath& file, const FilePath& oldContent);
 [[noreturn]] void RaiseReadError();
 [[noreturn]] void RaiseWriteError();
 [[noreturn]] void RaiseRangeError();

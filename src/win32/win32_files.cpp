@@ -7,9 +7,9 @@
 #include <cstring>
 #include <string>
 
+#include "app/file_replace.h"
 #include "app/messages.h"
 #include "core/errors.h"
-#include "core/path_scan.h"
 #include "win32_platform.h"
 
 namespace brhtml {
@@ -97,20 +97,6 @@ private:
     Handle file_;
 };
 
-void WriteAll(HANDLE file, std::string_view bytes) {
-    const char* p = bytes.data();
-    std::size_t count = bytes.size();
-    while (count > 0) {
-        const DWORD block = static_cast<DWORD>(std::min(count, BlockSize));
-        DWORD written = 0;
-        if (!WriteFile(file, p, block, &written, nullptr) || written != block) RaiseWriteError();
-        p += block;
-        count -= block;
-    }
-}
-
-constexpr std::uint32_t CreateAttempts = 64;
-
 // The file functions for a path in either form: the A functions take a path
 // in the ANSI code page exactly as before, the W functions one in UTF-8.
 HANDLE CreateFileAt(const FilePath& path, DWORD access, DWORD disposition) {
@@ -119,99 +105,75 @@ HANDLE CreateFileAt(const FilePath& path, DWORD access, DWORD disposition) {
     return CreateFileA(path.Bytes.c_str(), access, 0, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
-bool Exists(const FilePath& path) {
-    const DWORD attributes = path.IsUnicode() ? GetFileAttributesW(ToWide(path).c_str())
-                                              : GetFileAttributesA(path.Bytes.c_str());
-    return attributes != INVALID_FILE_ATTRIBUTES;
-}
+HANDLE AsHandle(FileCalls::Handle file) { return reinterpret_cast<HANDLE>(file); }
 
-void Delete(const FilePath& path) {
-    if (path.IsUnicode())
-        DeleteFileW(ToWide(path).c_str());
-    else
-        DeleteFileA(path.Bytes.c_str());
-}
-
-// Both paths are in the same form: one is made from the other.
-bool Move(const FilePath& from, const FilePath& to, DWORD flags) {
-    if (to.IsUnicode()) return MoveFileExW(ToWide(from).c_str(), ToWide(to).c_str(), flags) != FALSE;
-    return MoveFileExA(from.Bytes.c_str(), to.Bytes.c_str(), flags) != FALSE;
-}
-
-bool Replace(const FilePath& replaced, const FilePath& replacement, const FilePath& backup) {
-    if (replaced.IsUnicode())
-        return ReplaceFileW(ToWide(replaced).c_str(), ToWide(replacement).c_str(), ToWide(backup).c_str(),
-                            REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr) != FALSE;
-    return ReplaceFileA(replaced.Bytes.c_str(), replacement.Bytes.c_str(), backup.Bytes.c_str(),
-                        REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr) != FALSE;
-}
-
-// A new, empty file beside path, made by us (GetTempFileNameA refuses folders
-// longer than 246 characters) and open for writing; removed when it goes out
-// of scope unless kept.
-class TemporaryBeside {
+// The calls of the replace protocol, one Win32 function each. Where two
+// paths meet, both are in the same form: one is made from the other.
+class Win32FileCalls final : public FileCalls {
 public:
-    TemporaryBeside(const FilePath& path, const LeadByteSet& ansiLeadBytes) {
-        const LeadByteSet& leadBytes = path.IsUnicode() ? NoLeadBytes : ansiLeadBytes;
-        const std::uint32_t seed = GetTickCount() ^ GetCurrentProcessId() << 16;
-        for (std::uint32_t attempt = 0; attempt < CreateAttempts; ++attempt) {
-            // Named before the file exists: once it does, nothing can fail
-            // before this object knows it.
-            FilePath name(TemporaryPathBeside(path.Bytes, seed + attempt * 0x9E3779B1u, leadBytes), path.Form);
-            HANDLE file = CreateFileAt(name, GENERIC_READ | GENERIC_WRITE, CREATE_NEW);
-            if (file != INVALID_HANDLE_VALUE) {
-                name_ = std::move(name);
-                file_ = file;
-                return;
-            }
-            const DWORD error = GetLastError();
-            if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) return;
+    Creation CreateNew(const FilePath& path, Handle& file) override {
+        const HANDLE created = CreateFileAt(path, GENERIC_READ | GENERIC_WRITE, CREATE_NEW);
+        if (created != INVALID_HANDLE_VALUE) {
+            file = reinterpret_cast<Handle>(created);
+            return Creation::Created;
         }
+        const DWORD error = GetLastError();
+        return error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS ? Creation::NameTaken : Creation::Failed;
     }
-    ~TemporaryBeside() {
-        CloseFile();
-        if (Created()) Delete(name_);
-    }
-    TemporaryBeside(const TemporaryBeside&) = delete;
-    TemporaryBeside& operator=(const TemporaryBeside&) = delete;
 
-    bool Created() const { return !name_.Bytes.empty(); }
-    const FilePath& Name() const { return name_; }
-    HANDLE File() const { return file_; }
-    // False when closing fails.
-    bool CloseFile() {
-        const bool closed = file_ == INVALID_HANDLE_VALUE || CloseHandle(file_) != FALSE;
-        file_ = INVALID_HANDLE_VALUE;
-        return closed;
+    bool Write(Handle file, std::string_view bytes) override {
+        while (!bytes.empty()) {
+            const DWORD block = static_cast<DWORD>(std::min(bytes.size(), BlockSize));
+            DWORD written = 0;
+            if (!WriteFile(AsHandle(file), bytes.data(), block, &written, nullptr) || written != block) return false;
+            bytes.remove_prefix(block);
+        }
+        return true;
     }
-    void Kept() { name_.Bytes.clear(); }
 
-private:
-    static inline const LeadByteSet NoLeadBytes{};
-    FilePath name_;
-    HANDLE file_ = INVALID_HANDLE_VALUE;
+    bool FlushAndClose(Handle file) override {
+        const bool flushed = FlushFileBuffers(AsHandle(file)) != FALSE;
+        return Close(file) && flushed;
+    }
+
+    // Closing a file just written can fail when its last bytes never
+    // reached the disk.
+    bool Close(Handle file) override { return CloseHandle(AsHandle(file)) != FALSE; }
+
+    Presence PresenceOf(const FilePath& path) override {
+        const DWORD attributes = path.IsUnicode() ? GetFileAttributesW(ToWide(path).c_str())
+                                                  : GetFileAttributesA(path.Bytes.c_str());
+        if (attributes != INVALID_FILE_ATTRIBUTES) return Presence::Present;
+        const DWORD error = GetLastError();
+        return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? Presence::Absent : Presence::Unknown;
+    }
+
+    // Without MOVEFILE_REPLACE_EXISTING the move fails on an existing file.
+    bool MoveNew(const FilePath& from, const FilePath& to) override {
+        if (to.IsUnicode())
+            return MoveFileExW(ToWide(from).c_str(), ToWide(to).c_str(), MOVEFILE_WRITE_THROUGH) != FALSE;
+        return MoveFileExA(from.Bytes.c_str(), to.Bytes.c_str(), MOVEFILE_WRITE_THROUGH) != FALSE;
+    }
+
+    Replacement Replace(const FilePath& replaced, const FilePath& replacement, const FilePath& backup) override {
+        const BOOL done =
+            replaced.IsUnicode()
+                ? ReplaceFileW(ToWide(replaced).c_str(), ToWide(replacement).c_str(), ToWide(backup).c_str(),
+                               REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)
+                : ReplaceFileA(replaced.Bytes.c_str(), replacement.Bytes.c_str(), backup.Bytes.c_str(),
+                               REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr);
+        if (done) return Replacement::Done;
+        return GetLastError() == ERROR_UNABLE_TO_MOVE_REPLACEMENT_2 ? Replacement::OldUnderBackup
+                                                                     : Replacement::Failed;
+    }
+
+    bool Delete(const FilePath& path) override {
+        if (path.IsUnicode()) return DeleteFileW(ToWide(path).c_str()) != FALSE;
+        return DeleteFileA(path.Bytes.c_str()) != FALSE;
+    }
+
+    std::uint32_t NameSeed() override { return GetTickCount() ^ GetCurrentProcessId() << 16; }
 };
-
-// Puts the complete file at temporary in path's place. An existing file is
-// replaced with ReplaceFile, which keeps its attributes, ACL, streams and
-// creation time; its old content goes to a backup beside it first, so that
-// a failure on the way leaves it under its name.
-void PutInPlace(TemporaryBeside& temporary, const FilePath& path, const LeadByteSet& leadBytes) {
-    if (!Exists(path)) {
-        if (!Move(temporary.Name(), path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) RaiseFCreateError(path);
-        temporary.Kept();
-        return;
-    }
-    TemporaryBeside backup(path, leadBytes);
-    if (!backup.Created() || !backup.CloseFile()) RaiseFCreateError(path);
-    if (!Replace(path, temporary.Name(), backup.Name())) {
-        // The old file already went to the backup, the new one did not come.
-        if (GetLastError() == ERROR_UNABLE_TO_MOVE_REPLACEMENT_2) Move(backup.Name(), path, MOVEFILE_WRITE_THROUGH);
-        RaiseFCreateError(path);
-    }
-    // The new file took the temporary name's place; the backup goes.
-    temporary.Kept();
-}
 
 }  // namespace
 
@@ -223,13 +185,8 @@ std::unique_ptr<TFileStream> Win32Files::OpenRead(const FilePath& path) {
 }
 
 void Win32Files::WriteReplacing(const FilePath& path, const std::vector<std::string_view>& pieces) {
-    // A failure on the way leaves the file at path as it was: the page goes
-    // to a temporary file beside it, which takes its place only once complete.
-    TemporaryBeside temporary(path, leadBytes_);
-    if (!temporary.Created()) RaiseFCreateError(path);
-    for (std::string_view piece : pieces) WriteAll(temporary.File(), piece);
-    if (!FlushFileBuffers(temporary.File()) || !temporary.CloseFile()) RaiseWriteError();
-    PutInPlace(temporary, path, leadBytes_);
+    Win32FileCalls calls;
+    brhtml::WriteReplacing(calls, path, pieces, leadBytes_);
 }
 
 std::optional<FilePath> Win32SaveDialog::Execute(const SaveDialogSettings& settings) {

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <limits>
 #include <new>
+#include <vector>
 
 #include "app/messages.h"
 #include "core/errors.h"
@@ -39,6 +40,9 @@ const KindCase KindCases[] = {
      [] { RaiseFOpenError("C:\\100%s\\ソ.txt"); }},
     {"create error", "EFCreateError", "ファイル a&b.html を作成できません",
      [] { RaiseFCreateError("a&b.html"); }},
+    {"create error naming where the old content is", "EFCreateError",
+     "ファイル C:\\a.html を作成できません。元の内容は C:\\~1F2E3D4 に残っています",
+     [] { RaiseFCreateError("C:\\a.html", "C:\\~1F2E3D4"); }},
 };
 
 TEST(Errors, CarryKindNameMessageAndAddress) {
@@ -76,6 +80,51 @@ TEST(Errors, AddressIsTheRaisingCallSite) {
     EXPECT_LT(first, self + 1024);
     EXPECT_GT(second, self);
     EXPECT_LT(second, self + 1024);
+}
+
+// The report shows each name from its own form, the texts around them as
+// the program's own.
+struct ShownCase {
+    const char* Shows;
+    void (*Raise)();
+    std::vector<TextPiece> Pieces;
+};
+
+#define HAN "\xED\x95\x9C"  // hangul HAN in UTF-8
+
+const ShownCase ShownCases[] = {
+    {"open error, UTF-8 name", [] { RaiseFOpenError(FilePath("C:\\" HAN, TextForm::Utf8)); },
+     {{"ファイル ", TextForm::Own}, {"C:\\" HAN, TextForm::Utf8}, {" は開けません", TextForm::Own}}},
+    {"create error, ANSI name", [] { RaiseFCreateError("C:\\ソ.html"); },
+     {{"ファイル ", TextForm::Own}, {"C:\\ソ.html", TextForm::Ansi}, {" を作成できません", TextForm::Own}}},
+    {"create error with the old content's name, both UTF-8",
+     [] { RaiseFCreateError(FilePath("C:\\" HAN ".html", TextForm::Utf8), FilePath("C:\\~AB", TextForm::Utf8)); },
+     {{"ファイル ", TextForm::Own},
+      {"C:\\" HAN ".html", TextForm::Utf8},
+      {" を作成できません", TextForm::Own},
+      {"。元の内容は ", TextForm::Own},
+      {"C:\\~AB", TextForm::Utf8},
+      {" に残っています", TextForm::Own}}},
+    {"create error with the old content's name, both ANSI", [] { RaiseFCreateError("C:\\ソ", "C:\\A"); },
+     {{"ファイル ", TextForm::Own},
+      {"C:\\ソ", TextForm::Ansi},
+      {" を作成できません", TextForm::Own},
+      {"。元の内容は ", TextForm::Own},
+      {"C:\\A", TextForm::Ansi},
+      {" に残っています", TextForm::Own}}},
+};
+
+TEST(Errors, FileErrorsShowEachNameInItsForm) {
+    for (const auto& c : ShownCases) {
+        SCOPED_TRACE(c.Shows);
+        try {
+            c.Raise();
+            ADD_FAILURE() << "nothing raised";
+        } catch (const EFileError& e) {
+            EXPECT_EQ(e.Shown().Pieces(), c.Pieces);
+            EXPECT_EQ(Hex(e.Message()), Hex(e.Shown().Bytes())) << "the message is the shown text's bytes";
+        }
+    }
 }
 
 TEST(Errors, OutOfMemoryIsAlsoBadAlloc) {
