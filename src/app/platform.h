@@ -112,8 +112,9 @@ public:
     // Writes the pieces, one after the other, as the whole new content of the
     // file at path. They go to a new file beside it first, which replaces the
     // old one only once complete; on any failure the old file stays as it
-    // was. EFCreateError with the path when it cannot be written there,
-    // EWriteError when a write fails.
+    // was, or, when the system moved it aside and would not move it back,
+    // under the name beside it that the error names. EFCreateError with the
+    // path when it cannot be written there, EWriteError when a write fails.
     virtual void WriteReplacing(const FilePath& path, const std::vector<std::string_view>& pieces) = 0;
 };
 
