@@ -337,6 +337,35 @@ TEST(ErrorReport, InPageErrorIsAReadError) {
     ExpectReportText("EReadError", ReadErrorMessage, run.Boxes[0].Text, "kernelbase.dll");
 }
 
+// After a processor fault the process may be corrupt: once the report is
+// closed, no more of its code runs, not even the detach code of its DLLs.
+// The probe's DLL leaves a mark when it is detached; the "report" run, which
+// ends with ExitProcess, shows that the mark does appear when detach code
+// runs.
+TEST(ErrorReport, NothingRunsAfterAProcessorFault) {
+    char temp[MAX_PATH + 1] = {};
+    ASSERT_GT(GetTempPathA(sizeof temp, temp), 0u);
+    const std::string mark = std::string(temp) + "brhtml-probe-detached";
+    DeleteFileA(mark.c_str());
+    ASSERT_EQ(GetFileAttributesA(mark.c_str()), INVALID_FILE_ATTRIBUTES);
+    ASSERT_TRUE(SetEnvironmentVariableA("BRHTML_DETACH_MARK", mark.c_str()));
+
+    const RunResult exited = RunExe(FAULT_PROBE_EXE, " report", Script({IDOK}));
+    EXPECT_EQ(RunFaults(exited, 1), "");
+    EXPECT_NE(GetFileAttributesA(mark.c_str()), INVALID_FILE_ATTRIBUTES) << "ExitProcess ran no detach code";
+    DeleteFileA(mark.c_str());
+
+    for (const char* fault : {"", " stack"}) {
+        SCOPED_TRACE(fault);
+        const RunResult run = RunExe(FAULT_PROBE_EXE, fault, Script({IDOK}));
+        EXPECT_EQ(RunFaults(run, 1), "");
+        EXPECT_EQ(run.Boxes.size(), 1u);
+        EXPECT_EQ(GetFileAttributesA(mark.c_str()), INVALID_FILE_ATTRIBUTES) << "detach code ran after the report";
+        DeleteFileA(mark.c_str());
+    }
+    SetEnvironmentVariableA("BRHTML_DETACH_MARK", nullptr);
+}
+
 // An error while the report is built (every allocation failing) ends in the
 // fixed report, not in a second, foreign error.
 TEST(ErrorReport, FailureWhileReportingGivesTheFixedReport) {

@@ -4,7 +4,8 @@
 // access violation; "stack", a stack overflow; "report", an error raised
 // while every allocation fails, so that the report itself cannot be built;
 // "inpage", the in-page error of a file read through a view whose medium
-// failed.
+// failed. The probe loads detach_mark.dll from its own folder first, whose
+// detach code leaves a mark when the process ends through ExitProcess.
 
 #include <windows.h>
 
@@ -44,6 +45,12 @@ void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR commandLine, int) {
     brhtml::InstallFaultReport();
+    char path[MAX_PATH + sizeof "detach_mark.dll"] = {};
+    const DWORD length = GetModuleFileNameA(nullptr, path, MAX_PATH);
+    if (char* folderEnd = std::strrchr(path, '\\'); length > 0 && length < MAX_PATH && folderEnd != nullptr) {
+        std::strcpy(folderEnd + 1, "detach_mark.dll");
+        LoadLibraryA(path);
+    }
     OpenClipboard(nullptr);
     if (std::strstr(commandLine, "stack") != nullptr) return Overflow(0);
     if (std::strstr(commandLine, "inpage") != nullptr) {
