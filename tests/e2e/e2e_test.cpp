@@ -327,6 +327,19 @@ TEST(ErrorReport, StackOverflowIsReported) {
     EXPECT_EQ(clipboardFree, (std::vector<bool>{true}));
 }
 
+// A stack buffer overrun is caught when the function returns: the stack
+// protector finds its canary changed and traps (an illegal instruction,
+// C000001D), which is reported. Without the protector the overrun would
+// return through the overwritten address and fault elsewhere, or not at all.
+TEST(ErrorReport, StackBufferOverrunIsReported) {
+    const RunResult run = RunExe(FAULT_PROBE_EXE, " smash", Script({IDOK}));
+    ASSERT_EQ(RunFaults(run, 1), "");
+    ASSERT_EQ(run.Boxes.size(), 1u);
+    EXPECT_EQ(Hex(run.Boxes[0].Caption), Hex(ErrorReportCaption));
+    ExpectReportText("EExternalException", std::string(ProcessorFaultMessage) + " (C000001D)", run.Boxes[0].Text,
+                     "fault_probe.exe");
+}
+
 // A file read through a view whose disk or share fails mid-copy raises an
 // in-page error: reported as the read error it is.
 TEST(ErrorReport, InPageErrorIsAReadError) {
