@@ -18,6 +18,16 @@ function(brhtml_target_options target)
         target_compile_options(${target} PRIVATE -finput-charset=UTF-8 -fexec-charset=CP932)
     endif()
     target_compile_options(${target} PRIVATE ${BRHTML_WARNINGS})
+    # The exe: a canary in every function with a local array or a local whose
+    # address is taken, checked before it returns, and the checked forms of
+    # memcpy, strcpy and the printf family where the compiler knows the size
+    # of the destination. Their runtime (libssp) is linked in like the rest,
+    # since the flag is on the link line too.
+    if(WIN32)
+        target_compile_options(${target} PRIVATE -fstack-protector-strong)
+        target_compile_definitions(${target} PRIVATE _FORTIFY_SOURCE=2)
+        target_link_options(${target} PUBLIC -fstack-protector-strong)
+    endif()
     if(BRHTML_WERROR)
         target_compile_options(${target} PRIVATE -Werror)
     endif()

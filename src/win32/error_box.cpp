@@ -68,6 +68,16 @@ void ShowFixedReport() noexcept {
     MessageBoxW(nullptr, fixedReport, fixedCaption, MB_OK | MB_ICONERROR | MB_TASKMODAL);
 }
 
+// Ends the process with exit code 1 once a fault is reported. ExitProcess
+// would first run the runtime's exit handlers and every DLL's detach code in
+// a process whose memory the fault may have corrupted; terminating runs
+// nothing of the process any more.
+[[noreturn]] void EndAfterFault() noexcept {
+    TerminateProcess(GetCurrentProcess(), 1);
+    // Not reached: terminating the own process does not return.
+    for (;;) Sleep(INFINITE);
+}
+
 // Stack kept for the handlers after a stack overflow.
 constexpr ULONG FaultStackReserve = 64 * 1024;
 // Stack of the thread that reports a stack overflow: enough for building the
@@ -91,7 +101,7 @@ DWORD WINAPI ReportStackOverflow(void*) {
     } catch (...) {
         ShowFixedReport();
     }
-    ExitProcess(1);
+    EndAfterFault();
 }
 
 // Called first for every exception; hands over a stack overflow only.
@@ -149,7 +159,7 @@ LONG WINAPI ReportProcessorFault(EXCEPTION_POINTERS* pointers) {
     } catch (...) {
         ShowFixedReport();
     }
-    ExitProcess(1);
+    EndAfterFault();
 }
 
 }  // namespace brhtml

@@ -20,7 +20,8 @@ void ReportCurrentException() noexcept;
 void InstallFaultReport();
 
 // The unhandled-exception filter for processor faults (access violations and
-// the like): closes the clipboard if the run held it, reports, exits with 1.
+// the like): closes the clipboard if the run held it, reports, and ends the
+// process with exit code 1 without running any more of its code.
 LONG WINAPI ReportProcessorFault(EXCEPTION_POINTERS* pointers);
 
 }  // namespace brhtml

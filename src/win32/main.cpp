@@ -31,10 +31,29 @@ brhtml::CommandLine ProcessCommandLine() {
     return {Utf16ToWtf8(unicode), TextForm::Utf8};
 }
 
+// DLLs loaded by name from now on (the save dialog's theme, version and
+// print-spooler DLLs, common controls, shell extensions) come from System32
+// only, never from the folder the exe was started from, which for a
+// downloaded copy is the Downloads folder with whatever else was downloaded
+// there. Start-up's own imports are covered by the image's load
+// configuration (load_config.cpp).
+void LoadDllsFromSystem32Only() {
+    // Looked up, not imported: a Windows 7 without the update that added the
+    // function would refuse to start an exe that imports it. Such a system
+    // keeps the old search order.
+    using SetDirectories = BOOL(WINAPI*)(DWORD);
+    const auto setDefaultDllDirectories = reinterpret_cast<SetDirectories>(reinterpret_cast<void (*)()>(
+        GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "SetDefaultDllDirectories")));
+    if (setDefaultDllDirectories != nullptr) setDefaultDllDirectories(LOAD_LIBRARY_SEARCH_SYSTEM32);
+}
+
 }  // namespace
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     using namespace brhtml;
+
+    // Before anything loads a DLL.
+    LoadDllsFromSystem32Only();
 
     // 1. The top-level error handlers: processor faults, failed allocations,
     //    and the catch below for everything raised.

@@ -371,6 +371,19 @@ TEST(ErrorReport, StackOverflowIsReported) {
     EXPECT_EQ(clipboardFree, (std::vector<bool>{true}));
 }
 
+// A stack buffer overrun is caught when the function returns: the stack
+// protector finds its canary changed and traps (an illegal instruction,
+// C000001D), which is reported. Without the protector the overrun would
+// return through the overwritten address and fault elsewhere, or not at all.
+TEST(ErrorReport, StackBufferOverrunIsReported) {
+    const RunResult run = RunExe(FAULT_PROBE_EXE, " smash", Script({IDOK}));
+    ASSERT_EQ(RunFaults(run, 1), "");
+    ASSERT_EQ(run.Boxes.size(), 1u);
+    EXPECT_EQ(Hex(run.Boxes[0].Caption), Hex(ErrorReportCaption));
+    ExpectReportText("EExternalException", std::string(ProcessorFaultMessage) + " (C000001D)", run.Boxes[0].Text,
+                     "fault_probe.exe");
+}
+
 // A file read through a view whose disk or share fails mid-copy raises an
 // in-page error: reported as the read error it is.
 TEST(ErrorReport, InPageErrorIsAReadError) {
@@ -379,6 +392,35 @@ TEST(ErrorReport, InPageErrorIsAReadError) {
     ASSERT_EQ(run.Boxes.size(), 1u);
     // The probe raises it with RaiseException, which lies in kernelbase.dll.
     ExpectReportText("EReadError", ReadErrorMessage, run.Boxes[0].Text, "kernelbase.dll");
+}
+
+// After a processor fault the process may be corrupt: once the report is
+// closed, no more of its code runs, not even the detach code of its DLLs.
+// The probe's DLL leaves a mark when it is detached; the "report" run, which
+// ends with ExitProcess, shows that the mark does appear when detach code
+// runs.
+TEST(ErrorReport, NothingRunsAfterAProcessorFault) {
+    char temp[MAX_PATH + 1] = {};
+    ASSERT_GT(GetTempPathA(sizeof temp, temp), 0u);
+    const std::string mark = std::string(temp) + "brhtml-probe-detached";
+    DeleteFileA(mark.c_str());
+    ASSERT_EQ(GetFileAttributesA(mark.c_str()), INVALID_FILE_ATTRIBUTES);
+    ASSERT_TRUE(SetEnvironmentVariableA("BRHTML_DETACH_MARK", mark.c_str()));
+
+    const RunResult exited = RunExe(FAULT_PROBE_EXE, " report", Script({IDOK}));
+    EXPECT_EQ(RunFaults(exited, 1), "");
+    EXPECT_NE(GetFileAttributesA(mark.c_str()), INVALID_FILE_ATTRIBUTES) << "ExitProcess ran no detach code";
+    DeleteFileA(mark.c_str());
+
+    for (const char* fault : {"", " stack"}) {
+        SCOPED_TRACE(fault);
+        const RunResult run = RunExe(FAULT_PROBE_EXE, fault, Script({IDOK}));
+        EXPECT_EQ(RunFaults(run, 1), "");
+        EXPECT_EQ(run.Boxes.size(), 1u);
+        EXPECT_EQ(GetFileAttributesA(mark.c_str()), INVALID_FILE_ATTRIBUTES) << "detach code ran after the report";
+        DeleteFileA(mark.c_str());
+    }
+    SetEnvironmentVariableA("BRHTML_DETACH_MARK", nullptr);
 }
 
 // An error while the report is built (every allocation failing) ends in the

@@ -4,7 +4,8 @@
 // access violation; "stack", a stack overflow; "report", an error raised
 // while every allocation fails, so that the report itself cannot be built;
 // "inpage", the in-page error of a file read through a view whose medium
-// failed.
+// failed; "smash", a write past the end of a local array. The probe loads detach_mark.dll from its own folder first, whose
+// detach code leaves a mark when the process ends through ExitProcess.
 
 #include <windows.h>
 
@@ -31,6 +32,17 @@ int Overflow(int depth) {
     return recurse(depth + 1) + frame[0];
 }
 
+// Writes count bytes into a 16-byte local array, as an overrun would: past
+// its end lies the stack protector's canary. The count comes at run time,
+// so the compiler cannot see the overrun.
+[[gnu::noinline]] int Smash(int count) {
+    char buffer[16];
+    volatile char* write = buffer;
+    for (int i = 0; i < count; ++i) write[i] = 'x';
+    return write[0];
+}
+int (*volatile smash)(int) = Smash;
+
 }  // namespace
 
 void* operator new(std::size_t size) {
@@ -44,8 +56,15 @@ void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR commandLine, int) {
     brhtml::InstallFaultReport();
+    char path[MAX_PATH + sizeof "detach_mark.dll"] = {};
+    const DWORD length = GetModuleFileNameA(nullptr, path, MAX_PATH);
+    if (char* folderEnd = std::strrchr(path, '\\'); length > 0 && length < MAX_PATH && folderEnd != nullptr) {
+        std::strcpy(folderEnd + 1, "detach_mark.dll");
+        LoadLibraryA(path);
+    }
     OpenClipboard(nullptr);
     if (std::strstr(commandLine, "stack") != nullptr) return Overflow(0);
+    if (std::strstr(commandLine, "smash") != nullptr) return smash(64);
     if (std::strstr(commandLine, "inpage") != nullptr) {
         const ULONG_PTR information[] = {0, 0, static_cast<ULONG_PTR>(0xC000009DL)};  // read, address, device gone
         RaiseException(EXCEPTION_IN_PAGE_ERROR, EXCEPTION_NONCONTINUABLE, 3, information);
