@@ -148,7 +148,7 @@ void LineBreaks(benchmark::State& state, const Text& input) {
 
 void LinkAnsweringNo(benchmark::State& state, const Text& input) {
     std::int64_t questions = 0;
-    const br_conv::AskYesNo no = [&](const Text&) {
+    const br_conv::AskAboutUrl no = [&](const Text&) {
         ++questions;
         return false;
     };

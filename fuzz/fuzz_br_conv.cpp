@@ -63,8 +63,9 @@ void CheckLineBreaks(const Text& text) {
 void CheckLinks(const Text& text, const LeadByteSet& lead, Input& input) {
     // Every answer No: the text comes back as it was.
     std::size_t questions = 0;
-    BRHTML_FUZZ_CHECK(br_conv::LinkUrls(text, lead, [&](const Text& q) {
-                          BRHTML_FUZZ_CHECK(q.starts_with(br_conv::UrlQuestion));
+    BRHTML_FUZZ_CHECK(br_conv::LinkUrls(text, lead, [&](const Text& href) {
+                          BRHTML_FUZZ_CHECK(href.starts_with("http://") || href.starts_with("https://") ||
+                                            href.starts_with("ftp://"));
                           ++questions;
                           return false;
                       }) == text);

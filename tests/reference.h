@@ -13,8 +13,7 @@
 
 namespace brhtml::reference {
 
-using br_conv::AskYesNo;
-using br_conv::UrlQuestion;
+using br_conv::AskAboutUrl;
 
 inline Pos RefCharAwareFind(const Text& pattern, const Text& text, const LeadByteSet& lead) {
     if (pattern.empty() || text.empty()) return 0;
@@ -52,7 +51,7 @@ inline Pos RefUrlLength(const Text& text, Pos start) {
     return n;
 }
 
-inline Text RefLinkUrls(const Text& text, const LeadByteSet& lead, const AskYesNo& ask) {
+inline Text RefLinkUrls(const Text& text, const LeadByteSet& lead, const AskAboutUrl& ask) {
     Text output;
     Text rest = text;
     while (!rest.empty()) {
@@ -65,7 +64,7 @@ inline Text RefLinkUrls(const Text& text, const LeadByteSet& lead, const AskYesN
         const Text url = rest.substr(static_cast<std::size_t>(start - 1), static_cast<std::size_t>(n));
         const Pos p = RefCharAwareFind("&amp;", url, lead);
         const Text href = p == 0 ? url : url.substr(0, static_cast<std::size_t>(p)) + url.substr(static_cast<std::size_t>(p + 4));
-        const bool yes = ask(Text(UrlQuestion) + href);
+        const bool yes = ask(href);
         output += rest.substr(0, static_cast<std::size_t>(start - 1));
         output += yes ? "<a href=\"" + href + "\">" + url + "</a>" : url;
         rest = rest.substr(static_cast<std::size_t>(start - 1 + n));

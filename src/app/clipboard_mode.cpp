@@ -3,8 +3,8 @@
 #include <utility>
 #include <vector>
 
+#include "app/conversion.h"
 #include "app/messages.h"
-#include "core/br_conv.h"
 #include "core/html_fragment.h"
 #include "core/unicode.h"
 
@@ -19,15 +19,10 @@ unsigned FindHtmlFormat(TClipboard& clipboard, const std::vector<unsigned>& form
     return 0;
 }
 
-// A text to write, and whether it is Unicode (UTF-8 that keeps unpaired
-// surrogates, written as CF_UNICODETEXT) or in the ANSI code page.
-struct ClipboardText {
-    Text Bytes;
-    bool Unicode = false;
-};
-
-void Write(TClipboard& clipboard, const ClipboardText& text) {
-    if (text.Unicode)
+// Writes the text in its own form: CF_UNICODETEXT for a text in UTF-8,
+// CF_TEXT for one in the ANSI code page.
+void Write(TClipboard& clipboard, const EncodedText& text) {
+    if (text.IsUnicode())
         clipboard.SetUnicodeText(text.Bytes);
     else
         clipboard.SetText(text.Bytes);
@@ -39,7 +34,7 @@ void Write(TClipboard& clipboard, const ClipboardText& text) {
 // markers. Cutting a best-fit ANSI form instead would let look-alike
 // characters around the fragment (U+FF1C becomes "<" in code page 1252)
 // plant markers of their own.
-std::optional<ClipboardText> TakeFragment(Platform& platform, unsigned htmlFormatId) {
+std::optional<EncodedText> TakeFragment(Platform& platform, unsigned htmlFormatId) {
     const std::optional<Text> data = platform.Clipboard.Data(htmlFormatId);
     if (!data) return std::nullopt;
     const std::optional<std::u16string> codes = DecodeUtf8(*data);
@@ -48,9 +43,7 @@ std::optional<ClipboardText> TakeFragment(Platform& platform, unsigned htmlForma
     // found without lead bytes.
     std::optional<Text> fragment = ExtractFragment(Utf16ToWtf8(*codes), LeadByteSet());
     if (!fragment) return std::nullopt;
-    if (std::optional<Text> ansi = platform.Ansi.FromUtf16Exactly(Wtf8ToUtf16(*fragment)))
-        return ClipboardText{std::move(*ansi), false};
-    return ClipboardText{std::move(*fragment), true};
+    return AnsiIfExact(Wtf8ToUtf16(*fragment), platform.Ansi);
 }
 
 // Whether the writer put the Unicode text itself: the system lists a text
@@ -109,21 +102,12 @@ void RunClipboardMode(Platform& platform, const LeadByteSet& leadBytes) {
     // fails to render it) must not be taken for an empty text.
     std::optional<Text> ansiText = clipboard.Data(ClipboardTextFormat);
     if (!ansiText) RaiseError(ClipboardTextUnavailableMessage);
-    ClipboardText text{std::move(*ansiText), false};
-    if (std::optional<Text> unicode = UnicodeInsteadOf(text.Bytes, formats, platform)) text = {std::move(*unicode), true};
-    // No byte of a UTF-8 multi-byte character is ASCII: on a Unicode text
-    // every search stays exact without lead bytes.
-    const LeadByteSet textLeadBytes = text.Unicode ? LeadByteSet() : leadBytes;
+    EncodedText text{std::move(*ansiText), TextForm::Ansi};
+    if (std::optional<Text> unicode = UnicodeInsteadOf(text.Bytes, formats, platform))
+        text = {std::move(*unicode), TextForm::Utf8};
 
     if (!prompts.AskYesNo(LineBreakQuestion)) return;
-    // Escaping and the line breaks in one pass when both are wanted.
-    if (br_conv::HasSpecialChars(text.Bytes) && prompts.AskYesNo(ClipboardSpecialCharsQuestion))
-        text.Bytes = br_conv::EscapeAndConvertLineBreaks(std::move(text.Bytes));
-    else
-        text.Bytes = br_conv::ConvertLineBreaks(std::move(text.Bytes));
-    // The question is the program's own text and an ASCII URL.
-    const auto ask = [&](const Text& question) { return prompts.AskYesNo(UserText(question)); };
-    text.Bytes = br_conv::LinkUrls(std::move(text.Bytes), textLeadBytes, ask);
+    ConvertText(text, prompts, ClipboardSpecialCharsQuestion, leadBytes);
     Write(clipboard, text);
 }
 

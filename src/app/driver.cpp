@@ -7,10 +7,7 @@
 namespace brhtml {
 
 void RunProgram(const CommandLine& commandLine, Platform& platform, const LeadByteSet& leadBytes) {
-    // UTF-8 is split without lead bytes: none of its multi-byte characters
-    // holds an ASCII byte.
-    const bool utf8 = commandLine.Form == TextForm::Utf8;
-    const std::vector<Text> arguments = SplitCommandLine(commandLine.Line, utf8 ? LeadByteSet() : leadBytes);
+    const std::vector<Text> arguments = SplitCommandLine(commandLine.Line, LeadBytesFor(commandLine.Form, leadBytes));
     // The first argument only; the others are ignored.
     if (!arguments.empty())
         RunFileMode(FilePath(arguments.front(), commandLine.Form), platform, leadBytes);

@@ -25,18 +25,36 @@ ErrorDescription DescribeCurrentException() {
     }
 }
 
+ErrorDescription DescribeFault(std::uint32_t code, const void* at) {
+    switch (code) {
+    case FaultAccessViolation:
+        return {"EAccessViolation", AccessViolationMessage, at};
+    case FaultStackOverflow:
+        return {"EStackOverflow", StackOverflowMessage, at};
+    case FaultInPageError:
+        // A file read through a view whose medium failed.
+        return {"EReadError", ReadErrorMessage, at};
+    case FaultIntegerDivideByZero:
+        return {"EDivByZero", DivideByZeroMessage, at};
+    default: {
+        char hex[16];
+        std::snprintf(hex, sizeof hex, " (%08lX)", static_cast<unsigned long>(code));
+        return {"EExternalException", UserText(Text(ProcessorFaultMessage) + hex), at};
+    }
+    }
+}
+
 namespace {
 
 // The text cut to at most maxBytes bytes, each piece counted in its own
 // form, never in the middle of a character.
 UserText CutAtCharacter(const UserText& text, std::size_t maxBytes, const LeadByteSet& ansiLeadBytes) {
-    static const LeadByteSet Own = LeadByteSet::Cp932();
     UserText cut;
     std::size_t left = maxBytes;
     for (const TextPiece& piece : text.Pieces()) {
         const Text kept = piece.Form == TextForm::Utf8
                               ? CutUtf8AtCharacter(piece.Bytes, left)
-                              : CutAtCharacter(piece.Bytes, left, piece.Form == TextForm::Own ? Own : ansiLeadBytes);
+                              : CutAtCharacter(piece.Bytes, left, LeadBytesFor(piece.Form, ansiLeadBytes));
         cut.Add(kept, piece.Form);
         if (kept.size() < piece.Bytes.size()) break;
         left -= kept.size();

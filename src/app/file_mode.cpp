@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "app/conversion.h"
 #include "app/messages.h"
 #include "core/br_conv.h"
 #include "core/path_scan.h"
@@ -26,26 +27,21 @@ Text ReadWholeFile(Files& files, const FilePath& path) {
 
 // A source's text for the conversions: an ANSI source's bytes as they are;
 // a Unicode source's as UTF-8, without the byte-order mark.
-struct SourceText {
-    Text Bytes;
-    bool Unicode = false;
-};
-
-SourceText Decode(Text bytes) {
+EncodedText Decode(Text bytes) {
     const SourceForm form = DetectSourceEncoding(bytes);
     switch (form.Encoding) {
     case SourceEncoding::Ansi:
-        return {std::move(bytes), false};
+        return {std::move(bytes), TextForm::Ansi};
     case SourceEncoding::Utf8:
         bytes.erase(0, form.BomLength);
-        return {std::move(bytes), true};
+        return {std::move(bytes), TextForm::Utf8};
     case SourceEncoding::Utf16Le:
     case SourceEncoding::Utf16Be:
         break;
     }
     const bool bigEndian = form.Encoding == SourceEncoding::Utf16Be;
     const std::string_view units = std::string_view(bytes).substr(form.BomLength);
-    return {Utf16FileToUtf8(units, bigEndian, br_conv::CapacityToConvert), true};
+    return {Utf16FileToUtf8(units, bigEndian, br_conv::CapacityToConvert), TextForm::Utf8};
 }
 
 }  // namespace
@@ -70,39 +66,27 @@ std::vector<std::string_view> PagePieces(const Text& title, const Text& body, co
 
 void RunFileMode(const FilePath& sourcePath, Platform& platform, const LeadByteSet& leadBytes) {
     Prompts& prompts = platform.Prompt;
-    // A path in UTF-8 is scanned without lead bytes.
-    const LeadByteSet pathLeadBytes = sourcePath.IsUnicode() ? LeadByteSet() : leadBytes;
+    const LeadByteSet& pathLeadBytes = LeadBytesFor(sourcePath.Form, leadBytes);
     const FilePath outputPath(HtmlPathFor(sourcePath.Bytes, pathLeadBytes), sourcePath.Form);
     // This one question also stands for the line-break conversion.
     if (!prompts.AskYesNo(FileConfirmation(sourcePath, outputPath))) return;
 
-    SourceText source = Decode(ReadWholeFile(platform.FileSystem, sourcePath));
+    EncodedText source = Decode(ReadWholeFile(platform.FileSystem, sourcePath));
     // A name the ANSI code page lacks can only stand in a UTF-8 page.
-    if (!source.Unicode && sourcePath.IsUnicode())
-        source = {Utf16ToUtf8(platform.Ansi.ToUtf16(source.Bytes)), true};
-    Text& text = source.Bytes;
-    // No byte of a UTF-8 multi-byte character is ASCII: on a Unicode text
-    // every search stays exact without lead bytes.
-    const LeadByteSet textLeadBytes = source.Unicode ? LeadByteSet() : leadBytes;
-    // Escaping and the line breaks in one pass when both are wanted.
-    if (br_conv::HasSpecialChars(text) && prompts.AskYesNo(FileSpecialCharsQuestion))
-        text = br_conv::EscapeAndConvertLineBreaks(std::move(text));
-    else
-        text = br_conv::ConvertLineBreaks(std::move(text));
-    // The question is the program's own text and an ASCII URL.
-    const auto ask = [&](const Text& question) { return prompts.AskYesNo(UserText(question)); };
-    text = br_conv::LinkUrls(std::move(text), textLeadBytes, ask);
+    if (!source.IsUnicode() && sourcePath.IsUnicode())
+        source = {Utf16ToUtf8(platform.Ansi.ToUtf16(source.Bytes)), TextForm::Utf8};
+    ConvertText(source, prompts, FileSpecialCharsQuestion, leadBytes);
 
     Text title = prompts.AskYesNo(TitleQuestion) ? sourcePath.Bytes : NamePart(sourcePath.Bytes, pathLeadBytes);
     // A Unicode page is UTF-8 throughout, its title too; a page cannot
     // hold an unpaired surrogate of a name.
     if (sourcePath.IsUnicode())
         title = Utf16ToUtf8(Wtf8ToUtf16(title));
-    else if (source.Unicode)
+    else if (source.IsUnicode())
         title = Utf16ToUtf8(platform.Ansi.ToUtf16(title));
-    const char* label = source.Unicode ? Utf8Label : CharsetLabel(platform.Ansi.Identifier());
+    const char* label = source.IsUnicode() ? Utf8Label : CharsetLabel(platform.Ansi.Identifier());
     // Written in pieces, so the text is not copied once more into a page.
-    const std::vector<std::string_view> page = PagePieces(title, text, label);
+    const std::vector<std::string_view> page = PagePieces(title, source.Bytes, label);
 
     SaveDialogSettings settings;
     settings.Title = SaveDialogTitle;

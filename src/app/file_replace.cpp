@@ -29,7 +29,7 @@ bool SameIgnoringAsciiCase(const Text& a, const Text& b) {
 class NamesBeside {
 public:
     NamesBeside(const FilePath& path, std::uint32_t seed, const LeadByteSet& ansiLeadBytes)
-        : path_(path), leadBytes_(path.IsUnicode() ? LeadByteSet() : ansiLeadBytes), next_(seed) {}
+        : path_(path), leadBytes_(LeadBytesFor(path.Form, ansiLeadBytes)), next_(seed) {}
 
     FilePath Next() {
         Text name;

@@ -1,8 +1,7 @@
 #pragma once
 // Every text the program shows, in code page 932 once compiled; the texts
-// with parts from data are the functions at the end. Only the messages of
-// the error kinds stay with those kinds (core/errors.h), and the question of
-// each URL with br_conv, which asks it.
+// with parts from data are functions. Only the messages of the error kinds
+// stay with those kinds (core/errors.h).
 
 #include <string>
 
@@ -12,6 +11,17 @@
 namespace brhtml {
 
 inline constexpr char AppTitle[] = "brhtml Ver " BRHTML_VERSION " - テキストをHTMLに変換";
+
+// Both modes: the question asked for each URL, its href form on a line of
+// its own after it.
+inline constexpr char UrlQuestion[] = "URLが見つかりました。タグに変換しますか？\r\n";
+
+inline UserText UrlQuestionAbout(const Text& href) {
+    UserText question(UrlQuestion);
+    // The href is ASCII, the same bytes in every form.
+    question.Add(href, TextForm::Own);
+    return question;
+}
 
 // Clipboard mode.
 inline constexpr char HtmlFormatName[] = "HTML Format";

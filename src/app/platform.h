@@ -65,6 +65,39 @@ public:
     virtual void SetUnicodeText(const Text& text) = 0;
 };
 
+// The counting every clipboard object does, written once for the system's
+// clipboard and the tests' own: only the first opening opens the system
+// clipboard, only the closing that brings the count back to zero closes
+// it, and a run empties the content at most once while it holds it.
+class CountedClipboard : public TClipboard {
+public:
+    void Open() final {
+        if (openCount_ == 0) {
+            OpenSystemClipboard();
+            emptied_ = false;
+        }
+        ++openCount_;
+    }
+    void Close() final {
+        if (openCount_ == 0) return ClosedTooOften();
+        if (--openCount_ == 0) CloseSystemClipboard();
+    }
+
+protected:
+    // Raises Exception "クリップボードを開くことができません" when the
+    // system clipboard cannot be opened.
+    virtual void OpenSystemClipboard() = 0;
+    virtual void CloseSystemClipboard() = 0;
+    virtual void ClosedTooOften() {}
+    bool IsOpen() const { return openCount_ > 0; }
+    // Whether the content was emptied since the system clipboard was opened.
+    bool& Emptied() { return emptied_; }
+
+private:
+    int openCount_ = 0;
+    bool emptied_ = false;
+};
+
 // One opening of the clipboard object, closed again when it goes out of
 // scope, also when an error leaves that scope.
 class ClipboardOpening {
@@ -90,6 +123,12 @@ public:
     // Raises Exception when the system cannot convert the text.
     virtual std::u16string ToUtf16(const Text& text) = 0;
 };
+
+// The text in the ANSI code page when that holds every character exactly,
+// otherwise in UTF-8 that keeps unpaired surrogates (Utf16ToWtf8): what the
+// system hands over in UTF-16 (a command line, a chosen path, a copied
+// fragment) keeps its old bytes where it can and its characters always.
+EncodedText AnsiIfExact(std::u16string_view units, CodePage& ansi);
 
 // A file open for reading, without sharing; closed when destroyed.
 class TFileStream {

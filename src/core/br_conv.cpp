@@ -490,7 +490,7 @@ Pos UrlLength(const Text& text, Pos start) {
     return static_cast<Pos>(UrlLengthAt(text, static_cast<std::size_t>(start - 1)));
 }
 
-Text LinkUrls(Text text, const LeadByteSet& leadBytes, const AskYesNo& ask) {
+Text LinkUrls(Text text, const LeadByteSet& leadBytes, const AskAboutUrl& ask) {
     RequireTextSize(text);
     const View input(text);
     // The rest is input[rest..]. Its first NUL is the input's first NUL at or
@@ -504,17 +504,17 @@ Text LinkUrls(Text text, const LeadByteSet& leadBytes, const AskYesNo& ask) {
     // the next URL is. Only the URLs answered Yes are kept.
     std::vector<Link> links;
     std::int64_t size = static_cast<std::int64_t>(input.size());
-    Text question;  // reused for every URL; the href form is its tail
+    Text href;  // reused for every URL
     for (std::size_t rest = 0, start; rest < input.size() && (start = urlStartFrom(rest)) != NotFound;) {
         const std::size_t at = rest + start;
         const View url = input.substr(at, UrlLengthAt(input, at));
         const std::size_t amp = CharAwareIndex("&amp;", url, leadBytes);
-        question.assign(UrlQuestion);
-        for (View piece : HrefForm(url, amp)) question.append(piece);
-        if (ask(question)) {
+        href.clear();
+        for (View piece : HrefForm(url, amp)) href.append(piece);
+        if (ask(href)) {
             links.push_back({at, url.size(), amp});
-            const std::size_t href = url.size() - (amp == NotFound ? 0 : 4);
-            size += static_cast<std::int64_t>(AnchorOverhead + href);
+            const std::size_t hrefLength = url.size() - (amp == NotFound ? 0 : 4);
+            size += static_cast<std::int64_t>(AnchorOverhead + hrefLength);
         }
         rest = at + url.size();
     }

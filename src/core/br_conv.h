@@ -11,11 +11,9 @@
 
 namespace brhtml::br_conv {
 
-// Asks one Yes/No question; true only for an explicit Yes.
-using AskYesNo = std::function<bool(const Text& question)>;
-
-// The question asked for each URL; the href form of the URL follows it.
-inline constexpr char UrlQuestion[] = "URLが見つかりました。タグに変換しますか？\r\n";
+// Asks the user whether to link a URL, given its href form; true only for
+// an explicit Yes. The question's wording is the caller's.
+using AskAboutUrl = std::function<bool(const Text& href)>;
 
 // True if the text holds at least one of the bytes " & < >.
 bool HasSpecialChars(const Text& text);
@@ -66,11 +64,11 @@ Pos FindUrlStart(const Text& text, const LeadByteSet& leadBytes);
 Pos UrlLength(const Text& text, Pos start);
 
 // The text with every URL that ask confirms wrapped in an anchor. One
-// question per URL, in text order; the href form turns the URL's first
-// "&amp;" back into "&". A text in which no URL was confirmed comes back as
+// question per URL, in text order, about its href form, which turns the
+// URL's first "&amp;" back into "&". A text in which no URL was confirmed comes back as
 // it is, so a caller that moves its text in pays no copy for it; otherwise
 // the result is written in one pass, in the text's own memory when its
 // capacity holds the anchors (a text read with room to convert).
-Text LinkUrls(Text text, const LeadByteSet& leadBytes, const AskYesNo& ask);
+Text LinkUrls(Text text, const LeadByteSet& leadBytes, const AskAboutUrl& ask);
 
 }  // namespace brhtml::br_conv

@@ -8,6 +8,27 @@ LeadByteSet::LeadByteSet(std::initializer_list<Range> ranges) {
 
 LeadByteSet LeadByteSet::Cp932() { return LeadByteSet{{0x81, 0x9F}, {0xE0, 0xFC}}; }
 
+LeadByteSet LeadByteSet::FromRangeList(const unsigned char* pairs, std::size_t count) {
+    LeadByteSet leadBytes;
+    for (std::size_t i = 0; i + 1 < count && (pairs[i] != 0 || pairs[i + 1] != 0); i += 2)
+        leadBytes.Add({pairs[i], pairs[i + 1]});
+    return leadBytes;
+}
+
+const LeadByteSet& LeadBytesFor(TextForm form, const LeadByteSet& ansiLeadBytes) {
+    static const LeadByteSet none;
+    static const LeadByteSet own = LeadByteSet::Cp932();
+    switch (form) {
+    case TextForm::Utf8:
+        return none;
+    case TextForm::Own:
+        return own;
+    case TextForm::Ansi:
+        break;
+    }
+    return ansiLeadBytes;
+}
+
 void LeadByteSet::Add(Range range) {
     for (unsigned byte = range.First; byte <= range.Last; ++byte) lead_[byte] = true;
 }

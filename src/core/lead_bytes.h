@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/user_text.h"
+
 namespace brhtml {
 
 class LeadByteSet {
@@ -24,6 +26,9 @@ public:
 
     // 0x81-0x9F and 0xE0-0xFC.
     static LeadByteSet Cp932();
+    // The ranges as the system lists them (CPINFO.LeadByte): pairs of first
+    // and last byte, ended by a pair of zeros or by the end of the list.
+    static LeadByteSet FromRangeList(const unsigned char* pairs, std::size_t count);
 
     void Add(Range range);
     bool IsLead(unsigned char byte) const noexcept { return lead_[byte]; }
@@ -32,6 +37,11 @@ public:
 private:
     std::array<bool, 256> lead_{};
 };
+
+// The lead bytes by which a text of the form is stepped: the ANSI code
+// page's for its texts, none for UTF-8, in which no byte of a multi-byte
+// character is ASCII, so every search for ASCII stays exact without them.
+const LeadByteSet& LeadBytesFor(TextForm form, const LeadByteSet& ansiLeadBytes);
 
 // Bytes in the character that begins at index i of text, as the system's
 // character-advance function steps: a lead byte takes the byte after it

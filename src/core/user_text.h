@@ -59,6 +59,15 @@ private:
     std::vector<TextPiece> pieces_;
 };
 
+// A text the program works on, with the form its bytes are in: the ANSI
+// code page, or UTF-8 when the ANSI code page cannot hold it.
+struct EncodedText {
+    Text Bytes;
+    TextForm Form = TextForm::Ansi;
+    bool IsUnicode() const { return Form == TextForm::Utf8; }
+    bool operator==(const EncodedText&) const = default;
+};
+
 // A path as it is handed to the file functions: in the ANSI code page, or in
 // UTF-8 when the ANSI code page lacks one of its characters.
 struct FilePath {

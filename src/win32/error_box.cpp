@@ -27,30 +27,17 @@ ModuleOffset LocateAddress(const void* address, const LeadByteSet& leadBytes) {
     wchar_t path[MAX_PATH + 1] = {};
     GetModuleFileNameW(module, path, MAX_PATH);
     const FilePath file = PathFromWide(path);
-    const Text name = NamePart(file.Bytes, file.IsUnicode() ? LeadByteSet() : leadBytes);
+    const Text name = NamePart(file.Bytes, LeadBytesFor(file.Form, leadBytes));
     const auto base = reinterpret_cast<std::uintptr_t>(module);
     const auto at = reinterpret_cast<std::uintptr_t>(address);
     return {FilePath(name, file.Form), at >= base ? at - base : 0};
 }
 
+static_assert(FaultAccessViolation == EXCEPTION_ACCESS_VIOLATION && FaultStackOverflow == EXCEPTION_STACK_OVERFLOW &&
+              FaultInPageError == EXCEPTION_IN_PAGE_ERROR && FaultIntegerDivideByZero == EXCEPTION_INT_DIVIDE_BY_ZERO);
+
 ErrorDescription DescribeFault(const EXCEPTION_RECORD& record) {
-    const void* at = record.ExceptionAddress;
-    switch (record.ExceptionCode) {
-    case EXCEPTION_ACCESS_VIOLATION:
-        return {"EAccessViolation", AccessViolationMessage, at};
-    case EXCEPTION_STACK_OVERFLOW:
-        return {"EStackOverflow", StackOverflowMessage, at};
-    case EXCEPTION_IN_PAGE_ERROR:
-        // A file read through a view whose medium failed.
-        return {"EReadError", ReadErrorMessage, at};
-    case EXCEPTION_INT_DIVIDE_BY_ZERO:
-        return {"EDivByZero", DivideByZeroMessage, at};
-    default: {
-        char code[16];
-        std::snprintf(code, sizeof code, " (%08lX)", static_cast<unsigned long>(record.ExceptionCode));
-        return {"EExternalException", UserText(Text(ProcessorFaultMessage) + code), at};
-    }
-    }
+    return brhtml::DescribeFault(record.ExceptionCode, record.ExceptionAddress);
 }
 
 // The fixed report in Unicode, made at start-up: showing it needs no memory.

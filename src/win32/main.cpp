@@ -24,11 +24,10 @@ namespace {
 // started as Explorer starts it): then the Unicode line, in UTF-8.
 brhtml::CommandLine ProcessCommandLine() {
     using namespace brhtml;
-    const Text ansi = GetCommandLineA();
     const wchar_t* wide = GetCommandLineW();
-    const std::u16string unicode(wide, wide + std::wcslen(wide));
-    if (Win32CodePage().ToUtf16(ansi) == unicode) return {ansi, TextForm::Ansi};
-    return {Utf16ToWtf8(unicode), TextForm::Utf8};
+    Win32CodePage ansi;
+    EncodedText line = AnsiIfExact(std::u16string_view(reinterpret_cast<const char16_t*>(wide), std::wcslen(wide)), ansi);
+    return {std::move(line.Bytes), line.Form};
 }
 
 // DLLs loaded by name from now on (the save dialog's theme, version and

@@ -90,27 +90,20 @@ LCID LocaleOfAnsiCodePage() {
 }  // namespace
 
 Win32Clipboard::~Win32Clipboard() {
-    if (openCount_ > 0) CloseClipboard();
+    if (IsOpen()) CloseClipboard();
 }
 
-void Win32Clipboard::Open() {
-    if (openCount_ == 0) {
-        // Clipboard history, clipboard managers and remote-desktop clipboards
-        // hold the clipboard for a moment after every copy: a busy clipboard
-        // is tried again for about a second before it counts as held.
-        for (int attempt = 1; !OpenClipboard(owner_); ++attempt) {
-            if (attempt == OpenAttempts) RaiseError(ClipboardOpenMessage);
-            Sleep(OpenRetryMilliseconds);
-        }
-        emptied_ = false;
+void Win32Clipboard::OpenSystemClipboard() {
+    // Clipboard history, clipboard managers and remote-desktop clipboards
+    // hold the clipboard for a moment after every copy: a busy clipboard is
+    // tried again for about a second before it counts as held.
+    for (int attempt = 1; !OpenClipboard(owner_); ++attempt) {
+        if (attempt == OpenAttempts) RaiseError(ClipboardOpenMessage);
+        Sleep(OpenRetryMilliseconds);
     }
-    ++openCount_;
 }
 
-void Win32Clipboard::Close() {
-    if (openCount_ == 0) return;
-    if (--openCount_ == 0) CloseClipboard();
-}
+void Win32Clipboard::CloseSystemClipboard() { CloseClipboard(); }
 
 bool Win32Clipboard::HasFormat(unsigned format) { return IsClipboardFormatAvailable(format) != FALSE; }
 
@@ -276,12 +269,12 @@ void Win32Clipboard::Replace(UINT format, HGLOBAL handle) {
     OwnedGlobal localeMemory(NewClipboardMemory(&locale, sizeof locale, false));
     // The content is copied before it is emptied: the copy renders what its
     // owner put off, so the owner must still answer.
-    if (!emptied_ && !OwnerAnswers()) RaiseError(ClipboardOwnerNotRespondingMessage);
+    if (!Emptied() && !OwnerAnswers()) RaiseError(ClipboardOwnerNotRespondingMessage);
     Win32ClipboardCalls calls(*this);
     HGLOBAL text = memory.Get(), localeText = localeMemory.Get();
     memory.HandOver();
     localeMemory.HandOver();
-    ReplaceClipboardContent(calls, format, text, localeText, emptied_);
+    ReplaceClipboardContent(calls, format, text, localeText, Emptied());
 }
 
 }  // namespace brhtml

@@ -7,14 +7,12 @@
 
 namespace brhtml {
 
-class Win32Clipboard final : public TClipboard {
+class Win32Clipboard final : public CountedClipboard {
 public:
     // owner: the window that holds the clipboard while it is open.
     explicit Win32Clipboard(HWND owner) : owner_(owner) {}
     ~Win32Clipboard() override;
 
-    void Open() override;
-    void Close() override;
     bool HasFormat(unsigned format) override;
     std::vector<unsigned> Formats() override;
     Text FormatName(unsigned format) override;
@@ -24,6 +22,8 @@ public:
     void SetUnicodeText(const Text& text) override;
 
 private:
+    void OpenSystemClipboard() override;
+    void CloseSystemClipboard() override;
     // Puts the memory on the emptied clipboard as format, with CF_LOCALE.
     void Replace(UINT format, HGLOBAL memory);
     // The data handle of a format, once the program that renders data on
@@ -31,8 +31,6 @@ private:
     HANDLE DataHandle(UINT format);
 
     HWND owner_;
-    int openCount_ = 0;
-    bool emptied_ = false;
 };
 
 }  // namespace brhtml

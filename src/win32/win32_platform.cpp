@@ -64,19 +64,15 @@ std::wstring ToWide(const FilePath& path) {
 }
 
 FilePath PathFromWide(std::wstring_view path) {
-    const std::u16string units(path.begin(), path.end());
-    if (std::optional<Text> ansi = Win32CodePage().FromUtf16Exactly(units)) return FilePath(std::move(*ansi));
-    return FilePath(Utf16ToWtf8(units), TextForm::Utf8);
+    Win32CodePage ansi;
+    EncodedText text = AnsiIfExact(std::u16string_view(reinterpret_cast<const char16_t*>(path.data()), path.size()), ansi);
+    return FilePath(std::move(text.Bytes), text.Form);
 }
 
 LeadByteSet LeadBytesOfAnsiCodePage() {
-    LeadByteSet leadBytes;
     CPINFO info{};
-    if (!GetCPInfo(CP_ACP, &info)) return leadBytes;
-    // Pairs of first and last byte, ended by a pair of zeros.
-    for (int i = 0; i + 1 < MAX_LEADBYTES && (info.LeadByte[i] != 0 || info.LeadByte[i + 1] != 0); i += 2)
-        leadBytes.Add({info.LeadByte[i], info.LeadByte[i + 1]});
-    return leadBytes;
+    if (!GetCPInfo(CP_ACP, &info)) return LeadByteSet();
+    return LeadByteSet::FromRangeList(info.LeadByte, MAX_LEADBYTES);
 }
 
 bool Win32Prompts::AskYesNo(const UserText& question) {

@@ -62,7 +62,7 @@ bool ParseStep(const std::string& arg, Step& step) {
     } else if (box == "escape") {
         step.Text = ClipboardSpecialCharsQuestion;
     } else if (box.starts_with("url:") && box.size() > 4) {
-        step.Text = std::string(br_conv::UrlQuestion) + box.substr(4);
+        step.Text = std::string(UrlQuestion) + box.substr(4);
     } else {
         return false;
     }

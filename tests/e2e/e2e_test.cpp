@@ -27,7 +27,7 @@ struct ExpectedBox {
 ExpectedBox Ask(std::string text, int answer) { return {BoxKind::Question, std::move(text), answer}; }
 ExpectedBox Info(std::string text) { return {BoxKind::Information, std::move(text), IDOK}; }
 ExpectedBox Report(std::string message) { return {BoxKind::ErrorReport, std::move(message), IDOK}; }
-ExpectedBox UrlAsk(const std::string& href, int answer) { return Ask(br_conv::UrlQuestion + href, answer); }
+ExpectedBox UrlAsk(const std::string& href, int answer) { return Ask(UrlQuestion + href, answer); }
 
 std::string Utf8(const char8_t* text) { return reinterpret_cast<const char*>(text); }
 

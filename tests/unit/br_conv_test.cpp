@@ -251,8 +251,6 @@ TEST(UrlLength, StartOutsideTheTextRaisesRangeError) {
     EXPECT_EQ(UrlLength("", 1), 0);
 }
 
-Text Question(const Text& href) { return Text(UrlQuestion) + href; }
-
 struct LinkCase {
     const char* Shows;
     Text In;
@@ -298,7 +296,7 @@ TEST(LinkUrls, Cases) {
         EXPECT_EQ(Hex(LinkUrls(c.In, Cp932, ask.Fn())), Hex(c.Out));
         ASSERT_EQ(ask.Questions.size(), c.Hrefs.size());
         for (std::size_t i = 0; i < c.Hrefs.size(); ++i)
-            EXPECT_EQ(Hex(ask.Questions[i]), Hex(Question(c.Hrefs[i]))) << "question " << i;
+            EXPECT_EQ(Hex(ask.Questions[i]), Hex(c.Hrefs[i])) << "question " << i;
         EXPECT_EQ(ask.Unused(), 0u);
 
         // Given up with room for exactly what the anchors add (past the
@@ -333,15 +331,10 @@ TEST(LinkUrls, AllNoHandsTheTextBackWithoutACopy) {
     EXPECT_EQ(linked.size(), same.size() + 15 + 11);
 }
 
-TEST(LinkUrls, QuestionPutsTheHrefOnItsOwnLine) {
+TEST(LinkUrls, AsksAboutTheHrefForm) {
     ScriptedAsk ask({false});
-    LinkUrls("http://a", Cp932, ask.Fn());
-    ASSERT_EQ(ask.Questions.size(), 1u);
-    // "URLが見つかりました。タグに変換しますか？" CR LF, then the href form
-    EXPECT_EQ(Hex(ask.Questions[0]),
-              Hex("URL\x82\xAA\x8C\xA9\x82\xC2\x82\xA9\x82\xE8\x82\xDC\x82\xB5\x82\xBD\x81\x42"
-                  "\x83^\x83O\x82\xC9\x95\xCF\x8A\xB7\x82\xB5\x82\xDC\x82\xB7\x82\xA9\x81H"
-                  "\r\nhttp://a"));
+    LinkUrls("see http://a/?x&amp;y&amp;z.", Cp932, ask.Fn());
+    EXPECT_EQ(ask.Questions, std::vector<Text>{"http://a/?x&y&amp;z."});
 }
 
 // The run of a clipboard or file conversion on escaped text: what the two

@@ -143,7 +143,8 @@ TEST(ClipboardMode, Scenarios) {
             EXPECT_EQ(Hex(clipboard.Writes[0]), Hex(*s.Written));
             const Text data = s.WrittenFormat == Unicode ? test::Utf16Bytes(Wtf8ToUtf16(*s.Written)) : *s.Written;
             const FakeFormat written{s.WrittenFormat, "", data};
-            EXPECT_EQ(clipboard.Content, std::vector<FakeFormat>{written});
+            const FakeFormat locale{ClipboardLocaleFormat, "", test::FakeLocaleData};
+            EXPECT_EQ(clipboard.Content, (std::vector<FakeFormat>{written, locale}));
             EXPECT_EQ(clipboard.Emptyings, 1);
         } else {
             EXPECT_TRUE(clipboard.Writes.empty());

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "app/clipboard_write.h"
 #include "app/messages.h"
 #include "app/platform.h"
 #include "core/br_conv.h"
@@ -36,7 +37,7 @@ struct PromptEvent {
 // question about a URL with its href form.
 inline PromptEvent Q(const Text& text) { return {PromptKind::Question, text}; }
 inline PromptEvent Info(const Text& text) { return {PromptKind::Information, text}; }
-inline PromptEvent Url(const Text& href) { return Q(br_conv::UrlQuestion + href); }
+inline PromptEvent Url(const Text& href) { return Q(UrlQuestion + href); }
 
 inline void PrintTo(const PromptEvent& e, std::ostream* os) {
     *os << (e.Kind == PromptKind::Question ? "question " : "information ") << Hex(e.Message);
@@ -97,28 +98,15 @@ inline std::u16string Utf16Units(const Text& bytes) {
     return units;
 }
 
+// The locale the fake writes beside a text (Japanese, 0x0411).
+inline const Text FakeLocaleData = Text("\x11\x04\0\0", 4);
+
 // The clipboard as a list of formats. Every access outside an opening fails
-// the test; openings are counted as the real object counts them.
-class FakeClipboard final : public TClipboard {
+// the test; openings are counted, and writes replace the content, by the
+// same code as the real clipboard's.
+class FakeClipboard final : public CountedClipboard {
 public:
     explicit FakeClipboard(std::vector<FakeFormat> formats = {}) : Content(std::move(formats)) {}
-
-    void Open() override {
-        if (openCount_ == 0) {
-            if (HeldByAnotherProgram) RaiseError(ClipboardOpenMessage);
-            ++SystemOpenings;
-            emptied_ = false;
-        }
-        ++openCount_;
-    }
-
-    void Close() override {
-        if (openCount_ == 0) {
-            ADD_FAILURE() << "closed more often than opened";
-            return;
-        }
-        --openCount_;
-    }
 
     bool HasFormat(unsigned format) override {
         RequireOpen("HasFormat");
@@ -161,7 +149,7 @@ public:
         Set(ClipboardUnicodeTextFormat, Utf16Bytes(Wtf8ToUtf16(text)), text);
     }
 
-    bool IsOpen() const { return openCount_ > 0; }
+    bool IsOpen() const { return CountedClipboard::IsOpen(); }
 
     std::vector<FakeFormat> Content;
     std::vector<Text> Writes;
@@ -172,25 +160,55 @@ public:
     bool HeldByAnotherProgram = false;
 
 private:
-    void RequireOpen(const char* what) {
-        if (openCount_ == 0) ADD_FAILURE() << what << " on a closed clipboard";
+    void OpenSystemClipboard() override {
+        if (HeldByAnotherProgram) RaiseError(ClipboardOpenMessage);
+        ++SystemOpenings;
     }
+    void CloseSystemClipboard() override {}
+    void ClosedTooOften() override { ADD_FAILURE() << "closed more often than opened"; }
+
+    void RequireOpen(const char* what) {
+        if (!IsOpen()) ADD_FAILURE() << what << " on a closed clipboard";
+    }
+
+    // The content's calls; memory is a text of the fake's own.
+    class ContentCalls final : public ClipboardCalls {
+    public:
+        explicit ContentCalls(FakeClipboard& clipboard) : clipboard_(clipboard) {}
+        std::vector<unsigned> Formats() override {
+            std::vector<unsigned> formats;
+            for (const auto& f : clipboard_.Content) formats.push_back(f.Id);
+            return formats;
+        }
+        Memory CopyOf(unsigned format) override {
+            for (const auto& f : clipboard_.Content)
+                if (f.Id == format && f.Data) return new Text(*f.Data);
+            return nullptr;
+        }
+        bool Empty() override {
+            clipboard_.Content.clear();
+            ++clipboard_.Emptyings;
+            return true;
+        }
+        bool Set(unsigned format, Memory memory) override {
+            std::unique_ptr<Text> data(static_cast<Text*>(memory));
+            clipboard_.Content.push_back({format, "", *data});
+            return true;
+        }
+        void Free(Memory memory) override { delete static_cast<Text*>(memory); }
+
+    private:
+        FakeClipboard& clipboard_;
+    };
 
     // Writes records the text as the program handed it over.
     void Set(unsigned format, const Text& data, const Text& text) {
         RequireOpen("Set");
-        if (!emptied_) {
-            Content.clear();
-            emptied_ = true;
-            ++Emptyings;
-        }
-        Content.push_back({format, "", data});
+        ContentCalls calls(*this);
+        ReplaceClipboardContent(calls, format, new Text(data), new Text(FakeLocaleData), Emptied());
         Writes.push_back(text);
         WriteFormats.push_back(format);
     }
-
-    int openCount_ = 0;
-    bool emptied_ = false;
 };
 
 // Code page 932 as far as the tests need it: ASCII as itself, a few
