@@ -23,33 +23,33 @@ constexpr char Special[] = "special?";
 
 struct ConversionCase {
     const char* Shows;
-    EncodedText In;
+    Text In;
+    TextForm Form;
     std::deque<bool> Answers;
     std::vector<PromptEvent> Prompts;
     Text Out;
 };
 
-const ConversionCase ConversionCases[] = {
-    {"escaped, then line breaks, then the link", {"<a>\r\nhttp://x.jp/?a&b", TextForm::Ansi}, {true, true},
-     {Q(Special), Url("http://x.jp/?a&b")}, "&lt;a&gt;<br>\r\n<a href=\"http://x.jp/?a&b\">http://x.jp/?a&amp;b</a>"},
-    {"not escaped: the line breaks still", {"a<b\n", TextForm::Ansi}, {false}, {Q(Special)}, "a<b<br>\r\n"},
-    {"no special character: no question", {"a\nb", TextForm::Ansi}, {}, {}, "a<br>\r\nb"},
-    {"a URL after a lead byte is no URL in the ANSI code page",
-     {"\x83" "http://x", TextForm::Ansi}, {}, {}, "\x83" "http://x"},
-    {"the same bytes in UTF-8 hold a URL", {"\x83" "http://x", TextForm::Utf8}, {true}, {Url("http://x")},
-     "\x83<a href=\"http://x\">http://x</a>"},
-};
-
 TEST(ConvertText, Cases) {
-    for (const ConversionCase& c : ConversionCases) {
+    const std::vector<ConversionCase> cases = {
+        {"escaped, then line breaks, then the link", "<a>\r\nhttp://x.jp/?a&b", TextForm::Ansi, {true, true},
+         {Q(Special), Url("http://x.jp/?a&b")}, "&lt;a&gt;<br>\r\n<a href=\"http://x.jp/?a&b\">http://x.jp/?a&amp;b</a>"},
+        {"not escaped: the line breaks still", "a<b\n", TextForm::Ansi, {false}, {Q(Special)}, "a<b<br>\r\n"},
+        {"no special character: no question", "a\nb", TextForm::Ansi, {}, {}, "a<br>\r\nb"},
+        {"a URL after a lead byte is no URL in the ANSI code page",
+         "\x83" "http://x", TextForm::Ansi, {}, {}, "\x83" "http://x"},
+        {"the same bytes in UTF-8 hold a URL", "\x83" "http://x", TextForm::Utf8, {true}, {Url("http://x")},
+         "\x83<a href=\"http://x\">http://x</a>"},
+    };
+    for (const ConversionCase& c : cases) {
         SCOPED_TRACE(c.Shows);
         test::FakePrompts prompts(c.Answers);
-        EncodedText text = c.In;
+        EncodedText text{c.In, c.Form};
         ConvertText(text, prompts, Special, LeadByteSet::Cp932());
         EXPECT_EQ(prompts.Shown, c.Prompts);
         EXPECT_EQ(prompts.Unanswered(), 0u);
         EXPECT_EQ(Hex(text.Bytes), Hex(c.Out));
-        EXPECT_EQ(text.Form, c.In.Form) << "converted in its own form";
+        EXPECT_EQ(text.Form, c.Form) << "converted in its own form";
     }
 }
 
