@@ -185,8 +185,10 @@ TEST(FileMode, DialogFailureIsAnErrorNotACancel) {
     world.FileSystem.Disk["C:\\a.txt"] = {"t", std::nullopt};
     world.Dialog.Fails = true;
     Platform platform = world.View();
-    EXPECT_THROW(RunFileMode("C:\\a.txt", platform, Cp932), Exception);
+    ExpectRaises<Exception>("dialog failed", [&] { RunFileMode("C:\\a.txt", platform, Cp932); });
+    ASSERT_EQ(world.Dialog.Shown.size(), 1u);
     EXPECT_EQ(world.Prompt.Shown.back().Message, TitleQuestion) << "no cancel box";
+    EXPECT_TRUE(world.FileSystem.Written.empty());
 }
 
 struct DialogCase {
