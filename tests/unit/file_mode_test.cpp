@@ -105,6 +105,7 @@ TEST(FileMode, Scenarios) {
         FakeWorld world(s.Answers);
         world.FileSystem.Disk[s.SourcePath] = {s.Content, std::nullopt};
         world.Dialog.Answer = s.Chosen;
+        world.Dialog.Cancels = !s.Chosen;
         // No file of the mode is open while the user answers.
         world.Prompt.OnPrompt = [&] { EXPECT_EQ(world.FileSystem.OpenStreams, 0); };
         Platform platform = world.View();
@@ -212,6 +213,7 @@ TEST(FileMode, SaveDialogSettings) {
         SCOPED_TRACE(c.Shows);
         FakeWorld world({true, false});
         world.FileSystem.Disk[c.SourcePath] = {"", std::nullopt};
+        world.Dialog.Cancels = true;
         Platform platform = world.View();
         RunFileMode(c.SourcePath, platform, Cp932);
         ASSERT_EQ(world.Dialog.Shown.size(), 1u);
@@ -231,6 +233,7 @@ TEST(FileMode, LongProposedNameIsCutOnACharacter) {
     source += ".txt";
     FakeWorld world({true, false});
     world.FileSystem.Disk[source] = {"", std::nullopt};
+    world.Dialog.Cancels = true;
     Platform platform = world.View();
     RunFileMode(source, platform, Cp932);
     ASSERT_EQ(world.Dialog.Shown.size(), 1u);
@@ -329,6 +332,7 @@ TEST(FileMode, LongUtf8ProposedNameIsCutToTheDialogsBuffer) {
     source += ".txt";
     FakeWorld world({true, false});
     world.FileSystem.Disk[source] = {"", std::nullopt};
+    world.Dialog.Cancels = true;
     Platform platform = world.View();
     RunFileMode(FilePath(source, TextForm::Utf8), platform, Cp932);
     ASSERT_EQ(world.Dialog.Shown.size(), 1u);
