@@ -284,6 +284,11 @@ const Utf8PathCase Utf8PathCases[] = {
      Utf8Page(u8"C:\\😀.txt", u8"é")},
     {"a name ending in ソ, whose UTF-8 holds no backslash", Utf8(u8"C:\\한\\ソ"), "x", {true, false},
      Utf8Page(u8"ソ", u8"x")},
+    // A name can hold an unpaired surrogate (WTF-8 ED A0 80); a page cannot.
+    {"an unpaired surrogate in the name becomes U+FFFD in the title",
+     Utf8(u8"C:\\한\\") + "\xED\xA0\x80.txt", "x", {true, false}, Utf8Page(u8"\uFFFD.txt", u8"x")},
+    {"an unpaired surrogate in a folder becomes U+FFFD in a full-path title",
+     "C:\\\xED\xB0\x80\\a.txt", "x", {true, true}, Utf8Page(u8"C:\\\uFFFD\\a.txt", u8"x")},
 };
 
 TEST(FileMode, Utf8SourcePath) {
