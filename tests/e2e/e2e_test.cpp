@@ -210,7 +210,8 @@ TEST_P(ClipboardScenario, Runs) {
 
 INSTANTIATE_TEST_SUITE_P(Scenarios, ClipboardScenario, testing::ValuesIn(Scenarios()),
                          [](const testing::TestParamInfo<Scenario>& param) {
-                             return "s" + std::to_string(param.index);
+                             static const std::vector<std::string> names = RowNames(Scenarios());
+                             return names.at(param.index);
                          });
 
 // UTF-16 as clipboard bytes, and CF_UNICODETEXT data back up to its first NUL.
