@@ -210,7 +210,8 @@ TEST_P(ClipboardScenario, Runs) {
 
 INSTANTIATE_TEST_SUITE_P(Scenarios, ClipboardScenario, testing::ValuesIn(Scenarios()),
                          [](const testing::TestParamInfo<Scenario>& param) {
-                             return "s" + std::to_string(param.index);
+                             static const std::vector<std::string> names = RowNames(Scenarios());
+                             return names.at(param.index);
                          });
 
 // UTF-16 as clipboard bytes, and CF_UNICODETEXT data back up to its first NUL.
@@ -341,57 +342,65 @@ TEST(ClipboardMode, HungOwnerEndsInTheReport) {
     EXPECT_EQ(ClipboardFormats(), formats);
 }
 
-TEST(ErrorReport, ProcessorFaultIsReported) {
-    std::vector<bool> clipboardFree;
-    const RunResult run = RunExe(FAULT_PROBE_EXE, "", [&](const Box&, HWND) {
-        clipboardFree.push_back(ClipboardIsFree());
-        return IDOK;
-    });
-    ASSERT_EQ(RunFaults(run, 1), "");
-    ASSERT_EQ(run.Boxes.size(), 1u);
-    EXPECT_EQ(Hex(run.Boxes[0].Caption), Hex(ErrorReportCaption));
-    EXPECT_EQ(run.Boxes[0].Buttons, (std::vector<int>{IDOK}));
-    ExpectReportText("EAccessViolation", AccessViolationMessage, run.Boxes[0].Text, "fault_probe.exe");
-    // The probe faults while it holds the clipboard; the report frees it.
-    EXPECT_EQ(clipboardFree, (std::vector<bool>{true}));
-}
+// The fault probe fails on purpose with brhtml's own reporting installed,
+// each time while it holds the clipboard; every failure ends in one report
+// with an OK button and exit code 1.
+struct FaultCase {
+    const char* Shows;
+    const char* Argument;  // after the quoted path of the probe
+    const char* Kind;      // nothing: the fixed report
+    std::string Message;
+    const char* Module;
+    // The fault filter frees the clipboard before the report waits for the
+    // user, as no destructor will. (Wine 8 shows it free at the box even
+    // when the filter leaves it open.)
+    bool ClipboardFreeAtBox;
+};
 
-// A stack overflow leaves the faulting thread almost no stack: the report
-// still comes, from the stack kept in reserve for it.
-TEST(ErrorReport, StackOverflowIsReported) {
-    std::vector<bool> clipboardFree;
-    const RunResult run = RunExe(FAULT_PROBE_EXE, " stack", [&](const Box&, HWND) {
-        clipboardFree.push_back(ClipboardIsFree());
-        return IDOK;
-    });
-    ASSERT_EQ(RunFaults(run, 1), "");
-    ASSERT_EQ(run.Boxes.size(), 1u);
-    EXPECT_EQ(Hex(run.Boxes[0].Caption), Hex(ErrorReportCaption));
-    ExpectReportText("EStackOverflow", StackOverflowMessage, run.Boxes[0].Text, "fault_probe.exe");
-    EXPECT_EQ(clipboardFree, (std::vector<bool>{true}));
-}
+const FaultCase FaultCases[] = {
+    {"a processor fault is reported", "", "EAccessViolation", AccessViolationMessage, "fault_probe.exe", true},
+    // A stack overflow leaves the faulting thread almost no stack: the
+    // report still comes, from the stack kept in reserve for it.
+    {"a stack overflow is reported", " stack", "EStackOverflow", StackOverflowMessage, "fault_probe.exe", true},
+    // The stack protector finds its canary changed when the function
+    // returns and traps (an illegal instruction, C000001D). Without the
+    // protector the overrun would return through the overwritten address
+    // and fault elsewhere, or not at all.
+    {"a stack buffer overrun is reported", " smash", "EExternalException",
+     std::string(ProcessorFaultMessage) + " (C000001D)", "fault_probe.exe", false},
+    // A file read through a view whose disk or share fails mid-copy raises
+    // an in-page error; the probe raises it with RaiseException, which lies
+    // in kernelbase.dll.
+    {"an in-page error is the read error it is", " inpage", "EReadError", ReadErrorMessage, "kernelbase.dll", false},
+    // Every allocation failing while the report is built ends in the fixed
+    // report, not in a second, foreign error.
+    {"a failure while reporting gives the fixed report", " report", nullptr, "", "", false},
+};
 
-// A stack buffer overrun is caught when the function returns: the stack
-// protector finds its canary changed and traps (an illegal instruction,
-// C000001D), which is reported. Without the protector the overrun would
-// return through the overwritten address and fault elsewhere, or not at all.
-TEST(ErrorReport, StackBufferOverrunIsReported) {
-    const RunResult run = RunExe(FAULT_PROBE_EXE, " smash", Script({IDOK}));
-    ASSERT_EQ(RunFaults(run, 1), "");
-    ASSERT_EQ(run.Boxes.size(), 1u);
-    EXPECT_EQ(Hex(run.Boxes[0].Caption), Hex(ErrorReportCaption));
-    ExpectReportText("EExternalException", std::string(ProcessorFaultMessage) + " (C000001D)", run.Boxes[0].Text,
-                     "fault_probe.exe");
-}
-
-// A file read through a view whose disk or share fails mid-copy raises an
-// in-page error: reported as the read error it is.
-TEST(ErrorReport, InPageErrorIsAReadError) {
-    const RunResult run = RunExe(FAULT_PROBE_EXE, " inpage", Script({IDOK}));
-    ASSERT_EQ(RunFaults(run, 1), "");
-    ASSERT_EQ(run.Boxes.size(), 1u);
-    // The probe raises it with RaiseException, which lies in kernelbase.dll.
-    ExpectReportText("EReadError", ReadErrorMessage, run.Boxes[0].Text, "kernelbase.dll");
+TEST(ErrorReport, FaultsAreReported) {
+    for (const auto& c : FaultCases) {
+        SCOPED_TRACE(c.Shows);
+        std::vector<bool> clipboardFree;
+        int answered = 0;
+        const RunResult run = RunExe(FAULT_PROBE_EXE, c.Argument, [&](const Box&, HWND) {
+            clipboardFree.push_back(ClipboardIsFree());
+            return answered++ == 0 ? IDOK : Unscripted;
+        });
+        EXPECT_EQ(RunFaults(run, 1), "");
+        if (run.Boxes.size() != 1u) {
+            ADD_FAILURE() << run.Boxes.size() << " boxes instead of one report";
+            continue;
+        }
+        EXPECT_EQ(Hex(run.Boxes[0].Caption), Hex(ErrorReportCaption));
+        EXPECT_EQ(run.Boxes[0].Buttons, (std::vector<int>{IDOK}));
+        if (c.Kind != nullptr)
+            ExpectReportText(c.Kind, c.Message, run.Boxes[0].Text, c.Module);
+        else
+            EXPECT_EQ(Hex(run.Boxes[0].Text), Hex(FixedErrorReport));
+        if (c.ClipboardFreeAtBox) {
+            EXPECT_EQ(clipboardFree, (std::vector<bool>{true}));
+        }
+    }
 }
 
 // After a processor fault the process may be corrupt: once the report is
@@ -421,16 +430,6 @@ TEST(ErrorReport, NothingRunsAfterAProcessorFault) {
         DeleteFileA(mark.c_str());
     }
     SetEnvironmentVariableA("BRHTML_DETACH_MARK", nullptr);
-}
-
-// An error while the report is built (every allocation failing) ends in the
-// fixed report, not in a second, foreign error.
-TEST(ErrorReport, FailureWhileReportingGivesTheFixedReport) {
-    const RunResult run = RunExe(FAULT_PROBE_EXE, " report", Script({IDOK}));
-    ASSERT_EQ(RunFaults(run, 1), "");
-    ASSERT_EQ(run.Boxes.size(), 1u);
-    EXPECT_EQ(Hex(run.Boxes[0].Caption), Hex(ErrorReportCaption));
-    EXPECT_EQ(Hex(run.Boxes[0].Text), Hex(FixedErrorReport));
 }
 
 // A text far larger than any pasted by hand, with no line break: converted

@@ -62,7 +62,15 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR commandLine, int) {
         std::strcpy(folderEnd + 1, "detach_mark.dll");
         LoadLibraryA(path);
     }
-    OpenClipboard(nullptr);
+    // Held for certain, or the checks that the report frees it would pass
+    // by themselves; another program may hold it for a moment. Exit code 3
+    // fails the run.
+    bool held = false;
+    for (int i = 0; i < 100 && !held; ++i) {
+        held = OpenClipboard(nullptr) != FALSE;
+        if (!held) Sleep(20);
+    }
+    if (!held) return 3;
     if (std::strstr(commandLine, "stack") != nullptr) return Overflow(0);
     if (std::strstr(commandLine, "smash") != nullptr) return smash(64);
     if (std::strstr(commandLine, "inpage") != nullptr) {

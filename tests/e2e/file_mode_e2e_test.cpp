@@ -518,7 +518,8 @@ TEST(BrowserPages, Written) {
 
 INSTANTIATE_TEST_SUITE_P(Scenarios, FileModeScenario, testing::ValuesIn(Scenarios()),
                          [](const testing::TestParamInfo<FileScenario>& param) {
-                             return "f" + std::to_string(param.index);
+                             static const std::vector<std::string> names = RowNames(Scenarios());
+                             return names.at(param.index);
                          });
 
 }  // namespace

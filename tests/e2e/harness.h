@@ -33,6 +33,35 @@ struct Box {
     std::vector<std::string> FileTypes;
 };
 
+// A test name for each row of a table, from its Shows text: letters and
+// digits kept, every other run of characters one '_'; a name an earlier row
+// already has gets its row's index appended. For --gtest_filter='*Name*'.
+template <class Row>
+std::vector<std::string> RowNames(const std::vector<Row>& rows) {
+    std::vector<std::string> names;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        std::string name;
+        for (const char* p = rows[i].Shows; *p != '\0'; ++p) {
+            const char c = *p;
+            const bool kept = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+            if (kept)
+                name += c;
+            else if (!name.empty() && name.back() != '_')
+                name += '_';
+        }
+        while (!name.empty() && name.back() == '_') name.pop_back();
+        if (name.empty()) name = "row";
+        for (const std::string& earlier : names) {
+            if (earlier == name) {
+                name += "_" + std::to_string(i);
+                break;
+            }
+        }
+        names.push_back(name);
+    }
+    return names;
+}
+
 // The exit code of a run that never ended by itself; no scenario expects it.
 inline constexpr DWORD NoExitCode = 0xFFFFFFFE;
 

@@ -97,6 +97,11 @@ FAULTS = [
     ("a sum that does not fit", lambda d: edit_re(d / "SHA256SUMS", r"^[0-9a-f]", "0"),
      "SHA256SUMS: does not give the SHA-256"),
     ("a file too many in the zip", add_to_zip, "holds ['LICENSE.txt', 'README.txt', 'brhtml.exe', 'extra.dll']"),
+    # The README's pictures lie beside the release folder here.
+    ("pictures of another version", lambda d: (d.parent / "screenshots" / "VERSION").write_text("9.8.6\n"),
+     "the pictures show version 9.8.6, not 9.8.7 of CMakeLists.txt"),
+    ("pictures without their version", lambda d: (d.parent / "screenshots" / "VERSION").unlink(),
+     "VERSION: missing: run tools/screenshots"),
 ]
 
 
@@ -114,6 +119,9 @@ class CheckRelease(unittest.TestCase):
         cls.settings.write_text(SETTINGS)
         cls.cmakelists = cls.temp / "CMakeLists.txt"
         cls.cmakelists.write_text(f"project(brhtml VERSION {VERSION} LANGUAGES CXX)\n")
+        cls.pictures = cls.temp / "screenshots"
+        cls.pictures.mkdir()
+        (cls.pictures / "VERSION").write_text(f"{VERSION}\n")
         cls.good = cls.temp / "dist"
         subprocess.run([sys.executable, str(ROOT / "tools" / "lib" / "release_dist.py"), str(build),
                         str(cls.settings), str(cls.good)], check=True,
@@ -124,22 +132,24 @@ class CheckRelease(unittest.TestCase):
         shutil.rmtree(cls.temp)
 
     def test_release_as_written_passes(self):
-        self.assertEqual(check_release(self.good, self.settings, self.cmakelists), [])
+        self.assertEqual(check_release(self.good, self.settings, self.cmakelists, self.pictures), [])
 
     def test_each_fault_is_named(self):
         for shows, change, expected in FAULTS:
             with self.subTest(shows):
-                dist = self.temp / "faulty"
-                shutil.rmtree(dist, ignore_errors=True)
+                faulty = self.temp / "faulty"
+                shutil.rmtree(faulty, ignore_errors=True)
+                dist, pictures = faulty / "dist", faulty / "screenshots"
                 shutil.copytree(self.good, dist)
+                shutil.copytree(self.pictures, pictures)
                 change(dist)
-                problems = check_release(dist, self.settings, self.cmakelists)
+                problems = check_release(dist, self.settings, self.cmakelists, pictures)
                 self.assertTrue(any(expected in p for p in problems), f"{expected!r} not in {problems}")
 
     def test_a_version_other_than_cmakes_finds_no_zip(self):
         cmakelists = self.temp / "Other.txt"
         cmakelists.write_text("project(brhtml VERSION 9.8.8)\n")
-        problems = check_release(self.good, self.settings, cmakelists)
+        problems = check_release(self.good, self.settings, cmakelists, self.pictures)
         self.assertTrue(any("no brhtml-9.8.8-win64.zip" in p for p in problems), problems)
 
 

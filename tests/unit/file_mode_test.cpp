@@ -105,6 +105,7 @@ TEST(FileMode, Scenarios) {
         FakeWorld world(s.Answers);
         world.FileSystem.Disk[s.SourcePath] = {s.Content, std::nullopt};
         world.Dialog.Answer = s.Chosen;
+        world.Dialog.Cancels = !s.Chosen;
         // No file of the mode is open while the user answers.
         world.Prompt.OnPrompt = [&] { EXPECT_EQ(world.FileSystem.OpenStreams, 0); };
         Platform platform = world.View();
@@ -185,8 +186,10 @@ TEST(FileMode, DialogFailureIsAnErrorNotACancel) {
     world.FileSystem.Disk["C:\\a.txt"] = {"t", std::nullopt};
     world.Dialog.Fails = true;
     Platform platform = world.View();
-    EXPECT_THROW(RunFileMode("C:\\a.txt", platform, Cp932), Exception);
+    ExpectRaises<Exception>("dialog failed", [&] { RunFileMode("C:\\a.txt", platform, Cp932); });
+    ASSERT_EQ(world.Dialog.Shown.size(), 1u);
     EXPECT_EQ(world.Prompt.Shown.back().Message, TitleQuestion) << "no cancel box";
+    EXPECT_TRUE(world.FileSystem.Written.empty());
 }
 
 struct DialogCase {
@@ -210,6 +213,7 @@ TEST(FileMode, SaveDialogSettings) {
         SCOPED_TRACE(c.Shows);
         FakeWorld world({true, false});
         world.FileSystem.Disk[c.SourcePath] = {"", std::nullopt};
+        world.Dialog.Cancels = true;
         Platform platform = world.View();
         RunFileMode(c.SourcePath, platform, Cp932);
         ASSERT_EQ(world.Dialog.Shown.size(), 1u);
@@ -229,6 +233,7 @@ TEST(FileMode, LongProposedNameIsCutOnACharacter) {
     source += ".txt";
     FakeWorld world({true, false});
     world.FileSystem.Disk[source] = {"", std::nullopt};
+    world.Dialog.Cancels = true;
     Platform platform = world.View();
     RunFileMode(source, platform, Cp932);
     ASSERT_EQ(world.Dialog.Shown.size(), 1u);
@@ -279,6 +284,11 @@ const Utf8PathCase Utf8PathCases[] = {
      Utf8Page(u8"C:\\😀.txt", u8"é")},
     {"a name ending in ソ, whose UTF-8 holds no backslash", Utf8(u8"C:\\한\\ソ"), "x", {true, false},
      Utf8Page(u8"ソ", u8"x")},
+    // A name can hold an unpaired surrogate (WTF-8 ED A0 80); a page cannot.
+    {"an unpaired surrogate in the name becomes U+FFFD in the title",
+     Utf8(u8"C:\\한\\") + "\xED\xA0\x80.txt", "x", {true, false}, Utf8Page(u8"\uFFFD.txt", u8"x")},
+    {"an unpaired surrogate in a folder becomes U+FFFD in a full-path title",
+     "C:\\\xED\xB0\x80\\a.txt", "x", {true, true}, Utf8Page(u8"C:\\\uFFFD\\a.txt", u8"x")},
 };
 
 TEST(FileMode, Utf8SourcePath) {
@@ -327,6 +337,7 @@ TEST(FileMode, LongUtf8ProposedNameIsCutToTheDialogsBuffer) {
     source += ".txt";
     FakeWorld world({true, false});
     world.FileSystem.Disk[source] = {"", std::nullopt};
+    world.Dialog.Cancels = true;
     Platform platform = world.View();
     RunFileMode(FilePath(source, TextForm::Utf8), platform, Cp932);
     ASSERT_EQ(world.Dialog.Shown.size(), 1u);

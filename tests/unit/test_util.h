@@ -6,6 +6,7 @@
 #include <deque>
 #include <functional>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 #include "core/errors.h"
@@ -14,13 +15,30 @@
 
 namespace brhtml::test {
 
-// Checks that fn raises the error kind E with the given message.
+// The kind name the report shows for each error kind: the class name.
+template <class E> inline constexpr const char* KindNameOf = nullptr;
+template <> inline constexpr const char* KindNameOf<Exception> = "Exception";
+template <> inline constexpr const char* KindNameOf<EFOpenError> = "EFOpenError";
+template <> inline constexpr const char* KindNameOf<EFCreateError> = "EFCreateError";
+template <> inline constexpr const char* KindNameOf<EReadError> = "EReadError";
+template <> inline constexpr const char* KindNameOf<EWriteError> = "EWriteError";
+template <> inline constexpr const char* KindNameOf<ERangeError> = "ERangeError";
+template <> inline constexpr const char* KindNameOf<EIntOverflow> = "EIntOverflow";
+template <> inline constexpr const char* KindNameOf<EOutOfMemory> = "EOutOfMemory";
+
+// Checks that fn raises exactly the error kind E, not one derived from it,
+// with the given message. catch (const E&) also takes E's subclasses, so the
+// dynamic type and the kind name the report shows are compared as well.
 template <class E, class Fn>
 void ExpectRaises(const Text& message, Fn&& fn) {
+    static_assert(KindNameOf<E> != nullptr, "name the kind in KindNameOf");
     try {
         fn();
-        ADD_FAILURE() << "nothing was raised; expected " << Hex(message);
+        ADD_FAILURE() << "nothing was raised; expected " << KindNameOf<E> << " " << Hex(message);
     } catch (const E& e) {
+        EXPECT_STREQ(e.KindName(), KindNameOf<E>);
+        EXPECT_TRUE(typeid(e) == typeid(E)) << "raised a kind derived from " << KindNameOf<E> << ": "
+                                            << e.KindName();
         EXPECT_EQ(Hex(e.Message()), Hex(message));
         EXPECT_NE(e.RaisedAt(), nullptr);
     }

@@ -1,9 +1,13 @@
 #!/usr/bin/env python3
 """Checks a release folder offline.
 
-check_release.py DIST_DIR SETTINGS CMAKELISTS
+check_release.py DIST_DIR SETTINGS CMAKELISTS SCREENSHOTS
+check_release.py --pictures SCREENSHOTS CMAKELISTS
 
-The winget manifests against the rules of manifest version 1.12.0 (the
+First that the pictures in SCREENSHOTS were taken of this version: their
+VERSION file, which tools/screenshots writes, names CMakeLists.txt's
+(--pictures checks only that, before anything is built).
+Then the winget manifests against the rules of manifest version 1.12.0 (the
 required fields, types, lengths, patterns, enumerations and fixed values of
 the version, defaultLocale and installer manifests, and the documented rule
 that a zip names its nested installer), the Scoop manifest against the
@@ -207,13 +211,29 @@ def cmake_version(cmakelists: Path) -> str:
     return match.group(1) if match else ""
 
 
-def check_release(dist: Path, settings_path: Path, cmakelists: Path) -> Problems:
+def check_pictures(screenshots: Path, cmakelists: Path) -> Problems:
+    """The README's pictures show the version being released."""
+    problems = Problems()
+    version = cmake_version(cmakelists)
+    stamp = screenshots / "VERSION"
+    if not stamp.is_file():
+        problems.add(str(stamp), "missing: run tools/screenshots")
+        return problems
+    taken = stamp.read_text(encoding="ascii").strip()
+    if taken != version:
+        problems.add(str(stamp), f"the pictures show version {taken}, not {version} of CMakeLists.txt: "
+                     "run tools/screenshots and commit the pictures")
+    return problems
+
+
+def check_release(dist: Path, settings_path: Path, cmakelists: Path, screenshots: Path) -> Problems:
     problems = Problems()
     settings = yaml.safe_load(settings_path.read_text(encoding="utf-8"))
     version = cmake_version(cmakelists)
     if not version:
         problems.add(str(cmakelists), "no project version")
         return problems
+    problems.extend(check_pictures(screenshots, cmakelists))
     zip_name = f"brhtml-{version}-win64.zip"
     zip_path = dist / zip_name
     if not zip_path.is_file():
@@ -335,15 +355,23 @@ def check_release(dist: Path, settings_path: Path, cmakelists: Path) -> Problems
 
 
 def main() -> None:
-    if len(sys.argv) != 4:
+    if len(sys.argv) == 4 and sys.argv[1] == "--pictures":
+        problems = check_pictures(Path(sys.argv[2]), Path(sys.argv[3]))
+        for problem in problems:
+            print(problem, file=sys.stderr)
+        if problems:
+            sys.exit(1)
+        return
+    if len(sys.argv) != 5:
         sys.exit(__doc__)
-    dist, settings, cmakelists = (Path(a) for a in sys.argv[1:])
-    problems = check_release(dist, settings, cmakelists)
+    dist, settings, cmakelists, screenshots = (Path(a) for a in sys.argv[1:])
+    problems = check_release(dist, settings, cmakelists, screenshots)
     for problem in problems:
         print(problem, file=sys.stderr)
     if problems:
         sys.exit(1)
-    print(f"{dist}: the zip, SHA256SUMS and the winget and Scoop manifests agree and follow their rules")
+    print(f"{dist}: the zip, SHA256SUMS and the winget and Scoop manifests agree and follow their rules; "
+          "the pictures show this version")
 
 
 if __name__ == "__main__":

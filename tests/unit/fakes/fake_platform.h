@@ -314,17 +314,22 @@ private:
     };
 };
 
-// Records the settings it is shown with and answers with a scripted path, or
-// with nothing as a cancel.
+// Records the settings it is shown with and answers as scripted: with the
+// path in Answer, with a cancel when Cancels is set, or with a failure. A
+// dialog nobody scripted fails the test: it must not pass silently as a
+// cancel.
 class FakeSaveDialog final : public TSaveDialog {
 public:
     std::optional<FilePath> Execute(const SaveDialogSettings& settings) override {
         Shown.push_back(settings);
         if (Fails) RaiseError("dialog failed");
-        return Answer;
+        if (Answer) return Answer;
+        if (!Cancels) ADD_FAILURE() << "unscripted save dialog for " << Hex(settings.FileName.Bytes);
+        return std::nullopt;
     }
 
     std::optional<FilePath> Answer;
+    bool Cancels = false;
     bool Fails = false;
     std::vector<SaveDialogSettings> Shown;
 };
