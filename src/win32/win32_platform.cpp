@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <cwchar>
 #include <string>
 
 #include "app/messages.h"
@@ -69,15 +70,21 @@ FilePath PathFromWide(std::wstring_view path) {
     return FilePath(Utf16ToWtf8(units), TextForm::Utf8);
 }
 
-LeadByteSet LeadBytesOfAnsiCodePage() {
+namespace {
+
+LeadByteSet LeadBytesOf(UINT codePage) {
     LeadByteSet leadBytes;
     CPINFO info{};
-    if (!GetCPInfo(CP_ACP, &info)) return leadBytes;
+    if (!GetCPInfo(codePage, &info)) return leadBytes;
     // Pairs of first and last byte, ended by a pair of zeros.
     for (int i = 0; i + 1 < MAX_LEADBYTES && (info.LeadByte[i] != 0 || info.LeadByte[i + 1] != 0); i += 2)
         leadBytes.Add({info.LeadByte[i], info.LeadByte[i + 1]});
     return leadBytes;
 }
+
+}  // namespace
+
+LeadByteSet LeadBytesOfAnsiCodePage() { return LeadBytesOf(CP_ACP); }
 
 bool Win32Prompts::AskYesNo(const UserText& question) {
     return MessageBoxW(nullptr, ToWide(question).c_str(), ToWide(UserText(AppTitle)).c_str(), MB_YESNO | MB_ICONQUESTION) ==
@@ -122,6 +129,34 @@ std::u16string Win32CodePage::ToUtf16(const Text& text) {
     if (MultiByteToWideChar(CP_ACP, 0, text.data(), count, reinterpret_cast<wchar_t*>(codes.data()), size) != size)
         RaiseConversionFailure();
     return codes;
+}
+
+unsigned Win32CodePage::LegacyIdentifier() {
+    wchar_t number[8] = {};
+    if (GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_IDEFAULTANSICODEPAGE, number, 8) <= 0) return 0;
+    return static_cast<unsigned>(std::wcstoul(number, nullptr, 10));
+}
+
+std::optional<std::u16string> Win32CodePage::LegacyToUtf16Exactly(const Text& text) {
+    if (text.empty()) return std::u16string();
+    const UINT codePage = LegacyIdentifier();
+    // 0 would be the ANSI code page itself.
+    if (codePage == 0 || codePage == CP_UTF8) return std::nullopt;
+    const int count = NarrowTo<int>(text.size());
+    // Fails on a byte that is not a character of the code page, rather than
+    // putting its default character in its place.
+    const int size = MultiByteToWideChar(codePage, MB_ERR_INVALID_CHARS, text.data(), count, nullptr, 0);
+    if (size <= 0) return std::nullopt;
+    std::u16string codes(static_cast<std::size_t>(size), u'\0');
+    if (MultiByteToWideChar(codePage, MB_ERR_INVALID_CHARS, text.data(), count, reinterpret_cast<wchar_t*>(codes.data()),
+                            size) != size)
+        return std::nullopt;
+    return codes;
+}
+
+LeadByteSet Win32CodePage::LegacyLeadBytes() {
+    const UINT codePage = LegacyIdentifier();
+    return codePage == 0 ? LeadByteSet() : LeadBytesOf(codePage);
 }
 
 }  // namespace brhtml
