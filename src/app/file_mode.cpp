@@ -29,7 +29,22 @@ Text ReadWholeFile(Files& files, const FilePath& path) {
 struct SourceText {
     Text Bytes;
     bool Unicode = false;
+    // The bytes are kept in the legacy code page, not the ANSI one.
+    bool Legacy = false;
 };
+
+// Under the UTF-8 ANSI code page, a source that is not UTF-8 is most likely
+// a file of the user's older programs, in the legacy code page of the
+// user's language: as UTF-8 when every byte is a character of that code
+// page. Otherwise its bytes are kept as they are, in that code page, for a
+// page that declares it; a conversion would have to replace some of them.
+SourceText FromLegacyCodePage(Text bytes, CodePage& ansi) {
+    if (IsUtf8(bytes)) return {std::move(bytes), true};  // ASCII
+    if (const std::optional<std::u16string> codes = ansi.LegacyToUtf16Exactly(bytes))
+        // A code page's characters hold no unpaired surrogate.
+        return {Utf16ToWtf8(*codes, br_conv::CapacityToConvert), true};
+    return {std::move(bytes), false, true};
+}
 
 SourceText Decode(Text bytes) {
     const SourceForm form = DetectSourceEncoding(bytes);
@@ -47,6 +62,10 @@ SourceText Decode(Text bytes) {
     const std::string_view units = std::string_view(bytes).substr(form.BomLength);
     return {Utf16FileToUtf8(units, bigEndian, br_conv::CapacityToConvert), true};
 }
+
+// The label of the legacy code page, or nullptr for none: bytes that are
+// not UTF-8 must never be declared so.
+const char* LegacyLabel(unsigned codePage) { return codePage == Utf8CodePage ? nullptr : CharsetLabel(codePage); }
 
 }  // namespace
 
@@ -77,13 +96,16 @@ void RunFileMode(const FilePath& sourcePath, Platform& platform, const LeadByteS
     if (!prompts.AskYesNo(FileConfirmation(sourcePath, outputPath))) return;
 
     SourceText source = Decode(ReadWholeFile(platform.FileSystem, sourcePath));
+    if (!source.Unicode && platform.Ansi.Identifier() == Utf8CodePage)
+        source = FromLegacyCodePage(std::move(source.Bytes), platform.Ansi);
     // A name the ANSI code page lacks can only stand in a UTF-8 page.
-    if (!source.Unicode && sourcePath.IsUnicode())
+    if (!source.Unicode && !source.Legacy && sourcePath.IsUnicode())
         source = {Utf16ToUtf8(platform.Ansi.ToUtf16(source.Bytes)), true};
     Text& text = source.Bytes;
     // No byte of a UTF-8 multi-byte character is ASCII: on a Unicode text
     // every search stays exact without lead bytes.
-    const LeadByteSet textLeadBytes = source.Unicode ? LeadByteSet() : leadBytes;
+    const LeadByteSet textLeadBytes =
+        source.Unicode ? LeadByteSet() : source.Legacy ? platform.Ansi.LegacyLeadBytes() : leadBytes;
     // Escaping and the line breaks in one pass when both are wanted.
     if (br_conv::HasSpecialChars(text) && prompts.AskYesNo(FileSpecialCharsQuestion))
         text = br_conv::EscapeAndConvertLineBreaks(std::move(text));
@@ -95,12 +117,18 @@ void RunFileMode(const FilePath& sourcePath, Platform& platform, const LeadByteS
 
     Text title = prompts.AskYesNo(TitleQuestion) ? sourcePath.Bytes : NamePart(sourcePath.Bytes, pathLeadBytes);
     // A Unicode page is UTF-8 throughout, its title too; a page cannot
-    // hold an unpaired surrogate of a name.
-    if (sourcePath.IsUnicode())
+    // hold an unpaired surrogate of a name. In a page of the legacy code
+    // page the title, in UTF-8 as a name is under the UTF-8 ANSI code page,
+    // is written in ASCII, which that page reads the same.
+    if (source.Legacy)
+        title = AsciiWithCharacterReferences(Wtf8ToUtf16(title));
+    else if (sourcePath.IsUnicode())
         title = Utf16ToUtf8(Wtf8ToUtf16(title));
     else if (source.Unicode)
         title = Utf16ToUtf8(platform.Ansi.ToUtf16(title));
-    const char* label = source.Unicode ? Utf8Label : CharsetLabel(platform.Ansi.Identifier());
+    const char* label = source.Unicode  ? Utf8Label
+                        : source.Legacy ? LegacyLabel(platform.Ansi.LegacyIdentifier())
+                                        : CharsetLabel(platform.Ansi.Identifier());
     // Written in pieces, so the text is not copied once more into a page.
     const std::vector<std::string_view> page = PagePieces(title, text, label);
 
