@@ -247,7 +247,7 @@ struct FileRow {
     std::string Content;
     std::string Page;
     const char* BrowserPage = nullptr;  // the name it is checked under in Chromium
-    std::string BrowserBody;            // UTF-8, as Chromium shows it
+    std::string BrowserBody;            // UTF-8, as Chromium shows the body's markup
 };
 
 std::string Utf16File(std::u16string_view text) { return "\xFF\xFE" + Bytes(text); }
@@ -260,7 +260,7 @@ TEST_F(Utf8System, FilesGiveUtf8Pages) {
         {"UTF-16", u"utf16.txt", Utf16File(u"한국 😀 „ok“"), Page("utf16.txt", U8(u8"한국 😀 „ok“")), nullptr, ""},
         // 表示 is 95 5C 8E A6: its first character ends in a backslash.
         {"Shift-JIS", u"sjis.txt", "表示のテスト ｱｲｳ\r\n", Page("sjis.txt", U8(u8"表示のテスト ｱｲｳ<br>\r\n")),
-         "utf8-shift-jis", U8(u8"表示のテスト ｱｲｳ")},
+         "utf8-shift-jis", U8(u8"表示のテスト ｱｲｳ<br>")},
         {"Shift-JIS under a Japanese name", u"メモ.txt", "日本語のメモ", Page(U8(u8"メモ.txt"), U8(u8"日本語のメモ")),
          "utf8-memo", U8(u8"日本語のメモ")},
     };
