@@ -5,7 +5,7 @@
 # UTF-8, one line each. Every page named below must be there.
 set -euo pipefail
 folder=$(realpath -- "$1")
-pages=(kana mostly-ascii memo-utf8 utf16)
+pages=(kana mostly-ascii memo-utf8 utf16 utf8-shift-jis utf8-memo)
 
 profile=$(mktemp -d /tmp/brhtml-chromium.XXXXXX)
 trap 'rm -rf "$profile"' EXIT

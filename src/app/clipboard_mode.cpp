@@ -19,13 +19,21 @@ unsigned FindHtmlFormat(TClipboard& clipboard, const std::vector<unsigned>& form
     return 0;
 }
 
-// Writes the text in its own form: CF_UNICODETEXT for a text in UTF-8,
-// CF_TEXT for one in the ANSI code page.
-void Write(TClipboard& clipboard, const EncodedText& text) {
-    if (text.IsUnicode())
-        clipboard.SetUnicodeText(text.Bytes);
+// Whether the text goes out as CF_UNICODETEXT: a text in UTF-8 does. Other
+// programs read CF_TEXT through the code page of the locale beside it,
+// never through the UTF-8 ANSI code page: under that code page a text
+// reaches them whole only as Unicode. Only bytes that are not UTF-8 (an
+// ANSI writer's in another code page, without a Unicode form) keep the ANSI
+// route, byte for byte.
+bool WrittenAsUnicode(const EncodedText& text, CodePage& ansi) {
+    return text.IsUnicode() || (ansi.Identifier() == Utf8CodePage && IsUtf8(text.Bytes));
+}
+
+void Write(Platform& platform, const EncodedText& text) {
+    if (WrittenAsUnicode(text, platform.Ansi))
+        platform.Clipboard.SetUnicodeText(text.Bytes);
     else
-        clipboard.SetText(text.Bytes);
+        platform.Clipboard.SetText(text.Bytes);
 }
 
 // The source of the copied fragment, cut once from the Unicode text: in the
@@ -60,10 +68,17 @@ bool UnicodeTextCameFirst(const std::vector<unsigned>& formats) {
 // the writer put the Unicode text, and the ANSI text does not convert back
 // into it. Nothing when the ANSI text holds everything, and whenever the
 // writer put the ANSI text: its derived Unicode form may be wrong when the
-// writer's locale has another code page.
+// writer's locale has another code page. Under the UTF-8 ANSI code page an
+// ANSI writer's text that is not UTF-8 is in another code page (that of an
+// older program, named by the locale beside it): the Unicode form the
+// system derived through that locale is then the text every reader sees.
 std::optional<Text> UnicodeInsteadOf(const Text& ansiText, const std::vector<unsigned>& formats, Platform& platform) {
     TClipboard& clipboard = platform.Clipboard;
-    if (!clipboard.HasFormat(ClipboardUnicodeTextFormat) || !UnicodeTextCameFirst(formats)) return std::nullopt;
+    if (!clipboard.HasFormat(ClipboardUnicodeTextFormat)) return std::nullopt;
+    if (!UnicodeTextCameFirst(formats)) {
+        if (platform.Ansi.Identifier() != Utf8CodePage || IsUtf8(ansiText)) return std::nullopt;
+        return clipboard.UnicodeText();
+    }
     std::optional<Text> unicode = clipboard.UnicodeText();
     if (!unicode || *unicode == Utf16ToWtf8(platform.Ansi.ToUtf16(ansiText))) return std::nullopt;
     return unicode;
@@ -90,7 +105,7 @@ void RunClipboardMode(Platform& platform, const LeadByteSet& leadBytes) {
             // A fragment that cannot be taken leaves the clipboard as it was,
             // rather than replacing what the user copied by nothing.
             if (const auto fragment = TakeFragment(platform, htmlFormatId))
-                Write(clipboard, *fragment);
+                Write(platform, *fragment);
             else
                 prompts.Inform(NoFragmentMessage);
             return;
@@ -108,7 +123,7 @@ void RunClipboardMode(Platform& platform, const LeadByteSet& leadBytes) {
 
     if (!prompts.AskYesNo(LineBreakQuestion)) return;
     ConvertText(text, prompts, ClipboardSpecialCharsQuestion, leadBytes);
-    Write(clipboard, text);
+    Write(platform, text);
 }
 
 }  // namespace brhtml

@@ -44,6 +44,27 @@ EncodedText Decode(Text bytes) {
     return {Utf16FileToUtf8(units, bigEndian, br_conv::CapacityToConvert), TextForm::Utf8};
 }
 
+// Under the UTF-8 ANSI code page, a source that is not UTF-8 is most likely
+// a file of the user's older programs, in the legacy code page of the
+// user's language: made UTF-8 when every byte is a character of that code
+// page. Otherwise its bytes are kept as they are, in that code page, for a
+// page that declares it (false); a conversion would have to replace some.
+bool FromLegacyCodePage(EncodedText& source, CodePage& ansi) {
+    if (IsUtf8(source.Bytes)) {  // ASCII
+        source.Form = TextForm::Utf8;
+        return true;
+    }
+    const std::optional<std::u16string> codes = ansi.LegacyToUtf16Exactly(source.Bytes);
+    if (!codes) return false;
+    // A code page's characters hold no unpaired surrogate.
+    source = {Utf16ToWtf8(*codes, br_conv::CapacityToConvert), TextForm::Utf8};
+    return true;
+}
+
+// The label of a page in the legacy code page; none for UTF-8, which such a
+// page is not.
+const char* LegacyLabel(unsigned codePage) { return codePage == Utf8CodePage ? nullptr : CharsetLabel(codePage); }
+
 }  // namespace
 
 std::vector<std::string_view> PagePieces(const Text& title, const Text& body, const char* label) {
@@ -72,19 +93,28 @@ void RunFileMode(const FilePath& sourcePath, Platform& platform, const LeadByteS
     if (!prompts.AskYesNo(FileConfirmation(sourcePath, outputPath))) return;
 
     EncodedText source = Decode(ReadWholeFile(platform.FileSystem, sourcePath));
+    // Bytes kept in the legacy code page of the user's language.
+    const bool legacy = !source.IsUnicode() && platform.Ansi.Identifier() == Utf8CodePage &&
+                        !FromLegacyCodePage(source, platform.Ansi);
     // A name the ANSI code page lacks can only stand in a UTF-8 page.
-    if (!source.IsUnicode() && sourcePath.IsUnicode())
+    if (!source.IsUnicode() && !legacy && sourcePath.IsUnicode())
         source = {Utf16ToUtf8(platform.Ansi.ToUtf16(source.Bytes)), TextForm::Utf8};
-    ConvertText(source, prompts, FileSpecialCharsQuestion, leadBytes);
+    ConvertText(source, prompts, FileSpecialCharsQuestion, legacy ? platform.Ansi.LegacyLeadBytes() : leadBytes);
 
     Text title = prompts.AskYesNo(TitleQuestion) ? sourcePath.Bytes : NamePart(sourcePath.Bytes, pathLeadBytes);
     // A Unicode page is UTF-8 throughout, its title too; a page cannot
-    // hold an unpaired surrogate of a name.
-    if (sourcePath.IsUnicode())
+    // hold an unpaired surrogate of a name. In a page of the legacy code
+    // page the title, in UTF-8 as a name is under the UTF-8 ANSI code page,
+    // is written in ASCII, which that page reads the same.
+    if (legacy)
+        title = AsciiWithCharacterReferences(Wtf8ToUtf16(title));
+    else if (sourcePath.IsUnicode())
         title = Utf16ToUtf8(Wtf8ToUtf16(title));
     else if (source.IsUnicode())
         title = Utf16ToUtf8(platform.Ansi.ToUtf16(title));
-    const char* label = source.IsUnicode() ? Utf8Label : CharsetLabel(platform.Ansi.Identifier());
+    const char* label = source.IsUnicode() ? Utf8Label
+                        : legacy           ? LegacyLabel(platform.Ansi.LegacyIdentifier())
+                                           : CharsetLabel(platform.Ansi.Identifier());
     // Written in pieces, so the text is not copied once more into a page.
     const std::vector<std::string_view> page = PagePieces(title, source.Bytes, label);
 

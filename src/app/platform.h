@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/lead_bytes.h"
 #include "core/text.h"
 #include "core/user_text.h"
 
@@ -122,6 +123,17 @@ public:
     virtual std::optional<Text> FromUtf16Exactly(const std::u16string& codes) = 0;
     // Raises Exception when the system cannot convert the text.
     virtual std::u16string ToUtf16(const Text& text) = 0;
+
+    // The ANSI code page of the user's language (932 for Japanese), which
+    // older programs still write their files in when the ANSI code page is
+    // UTF-8; 0 when the language has none.
+    virtual unsigned LegacyIdentifier() = 0;
+    // The bytes in that code page as UTF-16; nothing when a byte is not a
+    // character of it, or the system cannot convert from it: no character
+    // is ever replaced.
+    virtual std::optional<std::u16string> LegacyToUtf16Exactly(const Text& text) = 0;
+    // Its lead bytes.
+    virtual LeadByteSet LegacyLeadBytes() = 0;
 };
 
 // The text in the ANSI code page when that holds every character exactly,
@@ -129,6 +141,9 @@ public:
 // system hands over in UTF-16 (a command line, a chosen path, a copied
 // fragment) keeps its old bytes where it can and its characters always.
 EncodedText AnsiIfExact(std::u16string_view units, CodePage& ansi);
+
+// The number of the UTF-8 code page, which may be the ANSI one.
+inline constexpr unsigned Utf8CodePage = 65001;
 
 // A file open for reading, without sharing; closed when destroyed.
 class TFileStream {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <type_traits>
 
 #if defined(__SSE2__)
@@ -303,6 +304,26 @@ Text Utf16FileToUtf8(std::string_view bytes, bool bigEndian, std::size_t (*capac
     const bool oddByte = bytes.size() % 2 != 0;
     Text out = EncodeUtf8(ByteUnits(bytes, bigEndian), false, oddByte ? 3 : 0, capacityFor);
     if (oddByte) out += "\xEF\xBF\xBD";  // U+FFFD for the byte without its pair
+    return out;
+}
+
+Text AsciiWithCharacterReferences(std::u16string_view units) {
+    Text out;
+    for (std::size_t i = 0; i < units.size(); ++i) {
+        const char16_t u = units[i];
+        if (u < 0x80) {
+            out += static_cast<char>(u);
+            continue;
+        }
+        std::uint32_t code = u;
+        if (IsHighSurrogate(u) && i + 1 < units.size() && IsLowSurrogate(units[i + 1])) {
+            code = 0x10000 + ((code - 0xD800) << 10) + (units[i + 1] - 0xDC00u);
+            ++i;
+        } else if (IsHighSurrogate(u) || IsLowSurrogate(u)) {
+            code = Replacement;
+        }
+        out += "&#" + std::to_string(code) + ";";
+    }
     return out;
 }
 

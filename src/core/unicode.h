@@ -70,6 +70,12 @@ void Wtf8ToUtf16(std::string_view bytes, char16_t* out);
 // capacityFor as for Utf16ToWtf8.
 Text Utf16FileToUtf8(std::string_view bytes, bool bigEndian, std::size_t (*capacityFor)(std::size_t size) = nullptr);
 
+// The text in ASCII, which reads the same in every ASCII-based encoding a
+// page may declare: each other character as a decimal character reference
+// (U+30E1 as "&#12513;"), an unpaired surrogate as that of U+FFFD, which a
+// page cannot hold otherwise.
+Text AsciiWithCharacterReferences(std::u16string_view units);
+
 // The WHATWG label of an ANSI code page for a page's <meta charset>, or
 // nullptr for a code page that has none.
 const char* CharsetLabel(unsigned codePage);

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <cwchar>
 #include <string>
 
 #include "app/messages.h"
@@ -69,11 +70,17 @@ FilePath PathFromWide(std::wstring_view path) {
     return FilePath(std::move(text.Bytes), text.Form);
 }
 
-LeadByteSet LeadBytesOfAnsiCodePage() {
+namespace {
+
+LeadByteSet LeadBytesOf(UINT codePage) {
     CPINFO info{};
-    if (!GetCPInfo(CP_ACP, &info)) return LeadByteSet();
+    if (!GetCPInfo(codePage, &info)) return LeadByteSet();
     return LeadByteSet::FromRangeList(info.LeadByte, MAX_LEADBYTES);
 }
+
+}  // namespace
+
+LeadByteSet LeadBytesOfAnsiCodePage() { return LeadBytesOf(CP_ACP); }
 
 bool Win32Prompts::AskYesNo(const UserText& question) {
     return MessageBoxW(nullptr, ToWide(question).c_str(), ToWide(UserText(AppTitle)).c_str(), MB_YESNO | MB_ICONQUESTION) ==
@@ -118,6 +125,34 @@ std::u16string Win32CodePage::ToUtf16(const Text& text) {
     if (MultiByteToWideChar(CP_ACP, 0, text.data(), count, reinterpret_cast<wchar_t*>(codes.data()), size) != size)
         RaiseConversionFailure();
     return codes;
+}
+
+unsigned Win32CodePage::LegacyIdentifier() {
+    wchar_t number[8] = {};
+    if (GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_IDEFAULTANSICODEPAGE, number, 8) <= 0) return 0;
+    return static_cast<unsigned>(std::wcstoul(number, nullptr, 10));
+}
+
+std::optional<std::u16string> Win32CodePage::LegacyToUtf16Exactly(const Text& text) {
+    if (text.empty()) return std::u16string();
+    const UINT codePage = LegacyIdentifier();
+    // 0 would be the ANSI code page itself.
+    if (codePage == 0 || codePage == CP_UTF8) return std::nullopt;
+    const int count = NarrowTo<int>(text.size());
+    // Fails on a byte that is not a character of the code page, rather than
+    // putting its default character in its place.
+    const int size = MultiByteToWideChar(codePage, MB_ERR_INVALID_CHARS, text.data(), count, nullptr, 0);
+    if (size <= 0) return std::nullopt;
+    std::u16string codes(static_cast<std::size_t>(size), u'\0');
+    if (MultiByteToWideChar(codePage, MB_ERR_INVALID_CHARS, text.data(), count, reinterpret_cast<wchar_t*>(codes.data()),
+                            size) != size)
+        return std::nullopt;
+    return codes;
+}
+
+LeadByteSet Win32CodePage::LegacyLeadBytes() {
+    const UINT codePage = LegacyIdentifier();
+    return codePage == 0 ? LeadByteSet() : LeadBytesOf(codePage);
 }
 
 }  // namespace brhtml

@@ -36,6 +36,9 @@ public:
     unsigned Identifier() override;
     std::optional<Text> FromUtf16Exactly(const std::u16string& codes) override;
     std::u16string ToUtf16(const Text& text) override;
+    unsigned LegacyIdentifier() override;
+    std::optional<std::u16string> LegacyToUtf16Exactly(const Text& text) override;
+    LeadByteSet LegacyLeadBytes() override;
 };
 
 }  // namespace brhtml

@@ -123,34 +123,76 @@ const Scenario Scenarios[] = {
      {true}, {Q(HtmlOfferQuestion)}, "1"},
 };
 
-TEST(ClipboardMode, Scenarios) {
-    for (const auto& s : Scenarios) {
-        SCOPED_TRACE(s.Shows);
-        FakeWorld world(s.Answers, s.Clipboard);
-        Platform platform = world.View();
-        FakePrompts& prompts = world.Prompt;
-        FakeClipboard& clipboard = world.Clipboard;
+void RunScenario(const Scenario& s, unsigned codePage) {
+    SCOPED_TRACE(s.Shows);
+    FakeWorld world(s.Answers, s.Clipboard);
+    world.Ansi.Id = codePage;
+    Platform platform = world.View();
+    FakePrompts& prompts = world.Prompt;
+    FakeClipboard& clipboard = world.Clipboard;
 
-        RunClipboardMode(platform, LeadByteSet::Cp932());
+    // The system gives no lead bytes for the UTF-8 code page.
+    RunClipboardMode(platform, codePage == Utf8CodePage ? LeadByteSet() : LeadByteSet::Cp932());
 
-        EXPECT_EQ(prompts.Shown, s.Prompts);
-        EXPECT_EQ(prompts.Unanswered(), 0u);
-        EXPECT_FALSE(clipboard.IsOpen());
-        EXPECT_EQ(clipboard.SystemOpenings, 1) << "one opening for the whole run";
-        EXPECT_LE(clipboard.Enumerations, 1) << "the formats listed once for the whole run";
-        if (s.Written) {
-            ASSERT_EQ(clipboard.Writes.size(), 1u);
-            EXPECT_EQ(Hex(clipboard.Writes[0]), Hex(*s.Written));
-            const Text data = s.WrittenFormat == Unicode ? test::Utf16Bytes(Wtf8ToUtf16(*s.Written)) : *s.Written;
-            const FakeFormat written{s.WrittenFormat, "", data};
-            const FakeFormat locale{ClipboardLocaleFormat, "", test::FakeLocaleData};
-            EXPECT_EQ(clipboard.Content, (std::vector<FakeFormat>{written, locale}));
-            EXPECT_EQ(clipboard.Emptyings, 1);
-        } else {
-            EXPECT_TRUE(clipboard.Writes.empty());
-            EXPECT_EQ(clipboard.Content, s.Clipboard);
-        }
+    EXPECT_EQ(prompts.Shown, s.Prompts);
+    EXPECT_EQ(prompts.Unanswered(), 0u);
+    EXPECT_FALSE(clipboard.IsOpen());
+    EXPECT_EQ(clipboard.SystemOpenings, 1) << "one opening for the whole run";
+    EXPECT_LE(clipboard.Enumerations, 1) << "the formats listed once for the whole run";
+    if (s.Written) {
+        ASSERT_EQ(clipboard.Writes.size(), 1u);
+        EXPECT_EQ(Hex(clipboard.Writes[0]), Hex(*s.Written));
+        const Text data = s.WrittenFormat == Unicode ? test::Utf16Bytes(Wtf8ToUtf16(*s.Written)) : *s.Written;
+        const FakeFormat written{s.WrittenFormat, "", data};
+        const FakeFormat locale{ClipboardLocaleFormat, "", test::FakeLocaleData};
+        EXPECT_EQ(clipboard.Content, (std::vector<FakeFormat>{written, locale}));
+        EXPECT_EQ(clipboard.Emptyings, 1);
+    } else {
+        EXPECT_TRUE(clipboard.Writes.empty());
+        EXPECT_EQ(clipboard.Content, s.Clipboard);
     }
+}
+
+// The same under code page 1252: only the UTF-8 code page changes the route.
+TEST(ClipboardMode, Scenarios) {
+    for (const unsigned codePage : {932u, 1252u}) {
+        SCOPED_TRACE(codePage);
+        for (const auto& s : Scenarios) RunScenario(s, codePage);
+    }
+}
+
+// Under the UTF-8 ANSI code page (65001), every text goes out as
+// CF_UNICODETEXT: other programs would read a UTF-8 CF_TEXT through the code
+// page of its locale (932 for Japanese) and get mojibake. A CF_TEXT derived
+// from a Unicode writer's text is in that code page too.
+const Scenario Utf8Scenarios[] = {
+    {"a fragment with characters of every kind",
+     {TextFormat("t"), HtmlFormat(Utf8(u8"<!--StartFragment--><p>Grüße 😀 日本 한</p><!--EndFragment-->"))}, {true},
+     {Q(HtmlOfferQuestion)}, Utf8(u8"<p>Grüße 😀 日本 한</p>"), Unicode},
+    {"an ASCII fragment", {TextFormat("t"), HtmlFormat("<!--StartFragment-->x<!--EndFragment-->")}, {true},
+     {Q(HtmlOfferQuestion)}, "x", Unicode},
+    {"a Unicode writer's ASCII text", {UnicodeFormat(u"a\nb"), TextFormat("a\nb")}, {true}, {Q(LineBreakQuestion)},
+     "a<br>\r\nb", Unicode},
+    {"a Unicode writer's Japanese text, its CF_TEXT in code page 932", {UnicodeFormat(u"日本\n"), TextFormat("日本\n")},
+     {true}, {Q(LineBreakQuestion)}, Utf8(u8"日本<br>\r\n"), Unicode},
+    {"emoji and hangul", {UnicodeFormat(u"😀 한\nhttp://x.jp/"), TextFormat("?? ?\nhttp://x.jp/")}, {true, true},
+     {Q(LineBreakQuestion), Url("http://x.jp/")},
+     Utf8(u8"😀 한<br>\r\n<a href=\"http://x.jp/\">http://x.jp/</a>"), Unicode},
+    {"unpaired surrogates survive", {UnicodeFormat(u"\xD800" u"a"), TextFormat("?a")}, {true}, {Q(LineBreakQuestion)},
+     "\xED\xA0\x80" "a", Unicode},
+    {"a UTF-8 program's CF_TEXT is the truth, not its code page 932 reading",
+     {TextFormat(Utf8(u8"Grüße\n")), UnicodeFormat(u"Grﾃｼﾃ歹\n")}, {true}, {Q(LineBreakQuestion)},
+     Utf8(u8"Grüße<br>\r\n"), Unicode},
+    {"an older program's Shift-JIS CF_TEXT: the Unicode form its locale gives",
+     {TextFormat("日本\n"), UnicodeFormat(u"日本\n")}, {true}, {Q(LineBreakQuestion)}, Utf8(u8"日本<br>\r\n"), Unicode},
+    {"Shift-JIS without a Unicode form: its bytes as they are",
+     {TextFormat("日本\n"), {Unicode, "", std::nullopt}}, {true}, {Q(LineBreakQuestion)}, "日本<br>\r\n"},
+    {"declined: nothing written", {UnicodeFormat(u"😀\n"), TextFormat("?\n")}, {false}, {Q(LineBreakQuestion)},
+     std::nullopt},
+};
+
+TEST(ClipboardMode, Utf8AnsiCodePage) {
+    for (const auto& s : Utf8Scenarios) RunScenario(s, Utf8CodePage);
 }
 
 TEST(ClipboardMode, HeldByAnotherProgram) {

@@ -118,6 +118,7 @@ TEST(FileMode, Scenarios) {
         EXPECT_EQ(world.Prompt.Shown, expected);
         EXPECT_EQ(world.Prompt.Unanswered(), 0u);
         EXPECT_EQ(world.FileSystem.Opened, std::vector<FilePath>{s.SourcePath});
+        EXPECT_EQ(world.Ansi.LegacyConversions, 0) << "only the UTF-8 code page asks for the legacy one";
         EXPECT_EQ(world.Clipboard.SystemOpenings, 0);
         ASSERT_EQ(world.Dialog.Shown.size(), 1u);
         if (s.Page) {
@@ -264,6 +265,71 @@ TEST(FileMode, PageDeclaresTheAnsiCodePage) {
         Platform platform = world.View();
         RunFileMode("C:\\a.txt", platform, Cp932);
         EXPECT_EQ(world.FileSystem.Disk["C:\\a.html"].Content, Page("a.txt", "x", label));
+        EXPECT_EQ(world.Ansi.LegacyConversions, 0);
+    }
+}
+
+// Under the UTF-8 ANSI code page (65001) paths are UTF-8 in ANSI form, and
+// a source that is not UTF-8 is read in the legacy code page of the user's
+// language (932 here): a UTF-8 page with its characters. Bytes that code
+// page does not hold stay as they are, in a page that declares it, searched
+// with its lead bytes, its title in ASCII.
+struct Utf8SystemCase {
+    const char* Shows;
+    Text SourcePath;  // UTF-8
+    Text Content;
+    std::deque<bool> Answers;
+    std::vector<PromptEvent> Prompts;  // after the first confirmation
+    Text Page;
+    unsigned LegacyId = 932;
+};
+
+const Utf8SystemCase Utf8SystemCases[] = {
+    {"Shift-JIS: a UTF-8 page with its characters", Utf8(u8"C:\\メモ.txt"), "日本語 ソ<http://x.jp/>\r\n",
+     {true, false, true, false}, {Q(FileSpecialCharsQuestion), Url("http://x.jp/"), Q(TitleQuestion)},
+     Utf8Page(u8"メモ.txt", u8"日本語 ソ<<a href=\"http://x.jp/\">http://x.jp/</a>><br>\r\n")},
+    {"Shift-JIS, full-path title", Utf8(u8"C:\\한\\メモ.txt"), "表", {true, true}, {Q(TitleQuestion)},
+     Utf8Page(u8"C:\\한\\メモ.txt", u8"表")},
+    {"ASCII as it is", "C:\\a.txt", "a&b", {true, true, false}, {Q(FileSpecialCharsQuestion), Q(TitleQuestion)},
+     Utf8Page(u8"a.txt", u8"a&amp;b")},
+    {"UTF-8 as before", Utf8(u8"C:\\メモ.txt"), Utf8(u8"Grüße 😀 日本 한"), {true, false}, {Q(TitleQuestion)},
+     Utf8Page(u8"メモ.txt", u8"Grüße 😀 日本 한")},
+    {"UTF-8 with BOM as before", "C:\\b.txt", "\xEF\xBB\xBF" + Utf8(u8"é"), {true, false}, {Q(TitleQuestion)},
+     Utf8Page(u8"b.txt", u8"é")},
+    {"UTF-16 as before", "C:\\w.txt", Utf16Le(u"한국 😀\r\nz"), {true, false}, {Q(TitleQuestion)},
+     Utf8Page(u8"w.txt", u8"한국 😀<br>\r\nz")},
+    // ア (83 41) is not a character of the fake's code page 932. The h of
+    // ド (83 68) is a trail byte: no URL starts there.
+    {"not a character of the legacy code page: the bytes kept, declared Shift_JIS", Utf8(u8"C:\\メモ😀.txt"),
+     "\x83\x41 \x83\x68ttp://x.jp/ 日本\r\n", {true, true}, {Q(TitleQuestion)},
+     Page("C:\\&#12513;&#12514;&#128512;.txt", "\x83\x41 \x83\x68ttp://x.jp/ 日本<br>\r\n")},
+    {"no legacy code page: the bytes kept, nothing declared", "C:\\n.txt", "\x83\x41", {true, false},
+     {Q(TitleQuestion)}, Page("n.txt", "\x83\x41", nullptr), 0},
+    {"a legacy code page of UTF-8 is never declared", "C:\\n.txt", "\x83\x41", {true, false},
+     {Q(TitleQuestion)}, Page("n.txt", "\x83\x41", nullptr), Utf8CodePage},
+};
+
+TEST(FileMode, Utf8AnsiCodePage) {
+    for (const auto& c : Utf8SystemCases) {
+        SCOPED_TRACE(c.Shows);
+        FakeWorld world(c.Answers);
+        world.Ansi.Id = Utf8CodePage;
+        world.Ansi.LegacyId = c.LegacyId;
+        world.FileSystem.Disk[c.SourcePath] = {c.Content, std::nullopt};
+        const FilePath chosen(Utf8(u8"D:\\出力.html"));
+        world.Dialog.Answer = chosen;
+        Platform platform = world.View();
+
+        // The system gives no lead bytes for the UTF-8 code page.
+        RunFileMode(c.SourcePath, platform, LeadByteSet());
+
+        std::vector<PromptEvent> expected = {
+            Q(FileConfirmation(c.SourcePath, HtmlPathFor(c.SourcePath, LeadByteSet())).Bytes())};
+        expected.insert(expected.end(), c.Prompts.begin(), c.Prompts.end());
+        EXPECT_EQ(world.Prompt.Shown, expected);
+        EXPECT_EQ(world.Prompt.Unanswered(), 0u);
+        EXPECT_EQ(world.FileSystem.Written, std::vector<FilePath>{chosen});
+        EXPECT_EQ(Hex(world.FileSystem.Disk[chosen.Bytes].Content), Hex(c.Page));
     }
 }
 

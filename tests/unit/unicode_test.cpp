@@ -257,5 +257,28 @@ TEST(CharsetLabel, Table) {
     }
 }
 
+struct ReferenceCase {
+    const char* Shows;
+    std::u16string In;
+    Text Out;
+};
+
+const ReferenceCase ReferenceCases[] = {
+    {"ASCII as it is, & and < too", u"C:\\a&<b.txt", "C:\\a&<b.txt"},
+    {"katakana", u"\u30E1\u30E2.txt", "&#12513;&#12514;.txt"},  // メモ
+    {"the first character beyond ASCII", u"\u0080", "&#128;"},
+    {"a surrogate pair as one character", u"\xD83D\xDE00!", "&#128512;!"},  // 😀
+    {"unpaired surrogates", u"\xDE00" u"a\xD83D", "&#65533;a&#65533;"},
+    {"a high surrogate before another", u"\xD83D\xD83D\xDE00", "&#65533;&#128512;"},
+    {"empty", u"", ""},
+};
+
+TEST(AsciiWithCharacterReferences, Cases) {
+    for (const auto& c : ReferenceCases) {
+        SCOPED_TRACE(c.Shows);
+        EXPECT_EQ(AsciiWithCharacterReferences(c.In), c.Out);
+    }
+}
+
 }  // namespace
 }  // namespace brhtml

@@ -213,11 +213,19 @@ private:
 
 // Code page 932 as far as the tests need it: ASCII as itself, a few
 // Japanese characters as their double-byte codes, everything else as "?".
+// With Id 65001 the ANSI code page is UTF-8, as the system's: an unpaired
+// surrogate does not convert into it, and a byte that begins no UTF-8
+// character comes out as U+FFFD. The legacy code page is that 932.
 class FakeCodePage final : public CodePage {
 public:
     unsigned Identifier() override { return Id; }
 
     std::optional<Text> FromUtf16Exactly(const std::u16string& codes) override {
+        if (Id == Utf8CodePage) {
+            Text utf8 = Utf16ToUtf8(codes);
+            if (Wtf8ToUtf16(utf8) != codes) return std::nullopt;
+            return utf8;
+        }
         Text out;
         for (char16_t c : codes) {
             if (c < 0x80) {
@@ -232,6 +240,7 @@ public:
     }
 
     std::u16string ToUtf16(const Text& text) override {
+        if (Id == Utf8CodePage) return Wtf8ToUtf16(Utf16ToUtf8(Wtf8ToUtf16(text)));
         std::u16string out;
         for (std::size_t i = 0; i < text.size(); ++i) {
             if (static_cast<unsigned char>(text[i]) < 0x80) {
@@ -251,7 +260,38 @@ public:
         return out;
     }
 
+    unsigned LegacyIdentifier() override { return LegacyId; }
+
+    // Nothing for a byte of 0x80 or above that does not start a known
+    // character.
+    std::optional<std::u16string> LegacyToUtf16Exactly(const Text& text) override {
+        ++LegacyConversions;
+        if (LegacyId != 932) return std::nullopt;
+        std::u16string out;
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            if (static_cast<unsigned char>(text[i]) < 0x80) {
+                out += static_cast<char16_t>(text[i]);
+                continue;
+            }
+            bool known = false;
+            for (const auto& [unit, bytes] : Known()) {
+                if (text.compare(i, 2, bytes) == 0) {
+                    out += unit;
+                    ++i;
+                    known = true;
+                    break;
+                }
+            }
+            if (!known) return std::nullopt;
+        }
+        return out;
+    }
+
+    LeadByteSet LegacyLeadBytes() override { return LegacyId == 932 ? LeadByteSet::Cp932() : LeadByteSet(); }
+
     unsigned Id = 932;
+    unsigned LegacyId = 932;
+    int LegacyConversions = 0;
 
 private:
     static const std::map<char16_t, Text>& Known() {
