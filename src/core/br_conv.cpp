@@ -2,16 +2,13 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cstring>
 #include <cstdint>
 #include <string_view>
 #include <utility>
 #include <vector>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include "core/byte_scan.h"
 
 namespace brhtml::br_conv {
 
@@ -22,120 +19,7 @@ constexpr std::size_t NotFound = View::npos;
 
 constexpr unsigned char Byte(char c) { return static_cast<unsigned char>(c); }
 
-// Calls f with each index below N as a compile-time constant, so that
-// arrays indexed by it stay in registers.
-template <std::size_t N, class F>
-inline void ForEachIndex(F f) {
-    [&]<std::size_t... I>(std::index_sequence<I...>) { (f(std::integral_constant<std::size_t, I>{}), ...); }(
-        std::make_index_sequence<N>{});
-}
-
-// Finds and counts the bytes of a small set, sixteen bytes at a step where
-// the processor has SSE2 (every x86-64 does), byte by byte elsewhere and for
-// the last bytes.
-template <std::size_t N>
-class ByteFinder {
-public:
-    explicit constexpr ByteFinder(const std::array<unsigned char, N>& bytes) : bytes_(bytes) {}
-
-    // The first byte of the set in [p, end), or end.
-    const char* Next(const char* p, const char* end) const {
-#if defined(__SSE2__)
-        const Patterns patterns = MakePatterns();
-        for (; end - p >= 16; p += 16) {
-            const int mask = HitMask(patterns, _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
-            if (mask != 0) return p + std::countr_zero(static_cast<unsigned>(mask));
-        }
-#endif
-        for (; p != end && !Holds(*p); ++p) {
-        }
-        return p;
-    }
-
-    // Copies the bytes of [p, end) before the first byte of the set to out,
-    // moves out past them and returns that byte's place, or end. Sixteen
-    // bytes go at a step, so up to fifteen bytes past the copy are
-    // overwritten: out must have that room, and where it lies in the same
-    // buffer as p, at least sixteen bytes before it.
-    const char* CopyUntilNext(const char* p, const char* end, char*& out) const {
-#if defined(__SSE2__)
-        const Patterns patterns = MakePatterns();
-        for (; end - p >= 16; p += 16, out += 16) {
-            const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(out), block);
-            const int mask = HitMask(patterns, block);
-            if (mask != 0) {
-                const int before = std::countr_zero(static_cast<unsigned>(mask));
-                out += before;
-                return p + before;
-            }
-        }
-#endif
-        for (; p != end && !Holds(*p); ++p, ++out) *out = *p;
-        return p;
-    }
-
-    // How often each byte of the set occurs in [p, end), in the set's order.
-    std::array<std::size_t, N> Count(const char* p, const char* end) const {
-        std::array<std::size_t, N> counts{};
-#if defined(__SSE2__)
-        const Patterns patterns = MakePatterns();
-        while (end - p >= 16) {
-            // Per byte lane, up to 255 hits before the lanes are summed; a
-            // match compares to -1, so subtracting it adds one.
-            Patterns lanes;
-            ForEachIndex<N>([&](auto i) { lanes[i] = _mm_setzero_si128(); });
-            for (int round = 0; round < 255 && end - p >= 16; ++round, p += 16) {
-                const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-                ForEachIndex<N>([&](auto i) { lanes[i] = _mm_sub_epi8(lanes[i], _mm_cmpeq_epi8(block, patterns[i])); });
-            }
-            ForEachIndex<N>([&](auto i) {
-                const __m128i sums = _mm_sad_epu8(lanes[i], _mm_setzero_si128());
-                counts[i] += static_cast<std::size_t>(_mm_cvtsi128_si32(sums)) +
-                             static_cast<std::size_t>(_mm_cvtsi128_si32(_mm_unpackhi_epi64(sums, sums)));
-            });
-        }
-#endif
-        for (; p != end; ++p) {
-            for (std::size_t i = 0; i < N; ++i) counts[i] += Byte(*p) == bytes_[i];
-        }
-        return counts;
-    }
-
-private:
-    bool Holds(char c) const {
-        return std::find(bytes_.begin(), bytes_.end(), Byte(c)) != bytes_.end();
-    }
-
-#if defined(__SSE2__)
-    // A plain array: std::array would drop the vector type's attributes.
-    struct Patterns {
-        __m128i Of[N];
-        __m128i& operator[](std::size_t i) { return Of[i]; }
-        const __m128i& operator[](std::size_t i) const { return Of[i]; }
-    };
-
-    Patterns MakePatterns() const {
-        Patterns patterns;
-        ForEachIndex<N>([&](auto i) { patterns[i] = _mm_set1_epi8(static_cast<char>(bytes_[i])); });
-        return patterns;
-    }
-
-    // One bit for each byte of the block that is in the set.
-    static int HitMask(const Patterns& patterns, __m128i block) {
-        __m128i hits = _mm_setzero_si128();
-        ForEachIndex<N>([&](auto i) { hits = _mm_or_si128(hits, _mm_cmpeq_epi8(block, patterns[i])); });
-        return _mm_movemask_epi8(hits);
-    }
-#endif
-
-    std::array<unsigned char, N> bytes_;
-};
-
-struct Replacement {
-    unsigned char Byte;
-    View With;
-};
+using byte_scan::Replacement;
 
 constexpr std::array<Replacement, 4> Entities{{
     {'"', "&quot;"},
@@ -155,80 +39,11 @@ constexpr std::array<Replacement, 6> EntitiesAndLineBreaks{{
     Entities[0], Entities[1], Entities[2], Entities[3], LineBreaks[0], LineBreaks[1],
 }};
 
-// The room WriteReplaced needs past its output, and in the same buffer
-// between its output and the unread input.
-constexpr std::size_t CopyStep = 16;
+static_assert(byte_scan::ReplaceTable<6>::Fits(EntitiesAndLineBreaks));
 
-// A table of replacements with what writing it fast takes: the finder of its
-// bytes, and for each byte value its replacement padded to eight bytes, so
-// that a replacement is one eight-byte store (CopyStep covers the padding).
-template <std::size_t N>
-class Replacer {
-public:
-    static constexpr std::size_t Width = 8;
-
-    explicit constexpr Replacer(const std::array<Replacement, N>& replacements)
-        : replacements_(replacements), finder_(BytesOf(replacements)) {
-        for (const Replacement& r : replacements) {
-            Padded& padded = byByte_[r.Byte];
-            padded.Replaced = true;
-            padded.Length = static_cast<unsigned char>(r.With.size());
-            for (std::size_t i = 0; i < r.With.size(); ++i) padded.Bytes[i] = r.With[i];
-        }
-    }
-
-    const std::array<Replacement, N>& Replacements() const { return replacements_; }
-    const ByteFinder<N>& Finder() const { return finder_; }
-
-    // Writes the text with every byte of the table replaced from out on,
-    // front to back, and returns the end of what it wrote. out may lie in
-    // the text itself as long as it stays CopyStep bytes before the unread
-    // rest; past its end CopyStep bytes may be overwritten.
-    char* Write(const char* p, const char* end, char* out) const {
-        while ((p = finder_.CopyUntilNext(p, end, out)) != end) {
-            // Replaced bytes side by side, as a line break's CR and LF, are
-            // written without going back to the scan.
-            do {
-                const Padded& padded = byByte_[Byte(*p)];
-                std::memcpy(out, padded.Bytes.data(), Width);
-                out += padded.Length;
-            } while (++p != end && byByte_[Byte(*p)].Replaced);
-        }
-        return out;
-    }
-
-private:
-    struct Padded {
-        std::array<char, Width> Bytes{};
-        unsigned char Length = 0;
-        bool Replaced = false;
-    };
-
-    static constexpr std::array<unsigned char, N> BytesOf(const std::array<Replacement, N>& replacements) {
-        std::array<unsigned char, N> bytes{};
-        for (std::size_t i = 0; i < N; ++i) bytes[i] = replacements[i].Byte;
-        return bytes;
-    }
-
-    static_assert(Width <= CopyStep);
-
-    std::array<Replacement, N> replacements_;
-    ByteFinder<N> finder_;
-    std::array<Padded, 256> byByte_{};
-};
-
-template <std::size_t N>
-constexpr bool FitsWidth(const std::array<Replacement, N>& replacements) {
-    for (const Replacement& r : replacements) {
-        if (r.With.size() > Replacer<N>::Width) return false;
-    }
-    return true;
-}
-static_assert(FitsWidth(EntitiesAndLineBreaks));
-
-const Replacer<4> SpecialCharReplacer(Entities);
-const Replacer<2> LineBreakReplacer(LineBreaks);
-const Replacer<6> SpecialCharOrLineBreakReplacer(EntitiesAndLineBreaks);
+const byte_scan::ReplaceTable<4> SpecialCharReplacer(Entities);
+const byte_scan::ReplaceTable<2> LineBreakReplacer(LineBreaks);
+const byte_scan::ReplaceTable<6> SpecialCharOrLineBreakReplacer(EntitiesAndLineBreaks);
 
 // The bytes of the table in a text, counted before anything is written.
 // Size is the result's; Room what converting in the text's own memory takes:
@@ -243,13 +58,13 @@ struct ReplacedSize {
 // own (the escaped text before its line breaks are converted), which must
 // fit a text as well.
 template <std::size_t N>
-ReplacedSize CountReplaced(View text, const Replacer<N>& replacer, std::size_t steps) {
-    const auto counts = replacer.Finder().Count(text.data(), text.data() + text.size());
+ReplacedSize CountReplaced(View text, const byte_scan::ReplaceTable<N>& table, std::size_t steps) {
+    const auto counts = byte_scan::CountEach(table.Bytes(), text.data(), text.data() + text.size());
     std::int64_t size = static_cast<std::int64_t>(text.size());
     std::size_t room = text.size();
     for (std::size_t i = 0; i < N; ++i) {
         if (i == steps) RequireTextSize(size);
-        const std::size_t with = replacer.Replacements()[i].With.size();
+        const std::size_t with = table.Replacements()[i].With.size();
         size += static_cast<std::int64_t>(counts[i]) * (static_cast<std::int64_t>(with) - 1);
         if (with > 1) room += counts[i] * (with - 1);
     }
@@ -260,10 +75,10 @@ ReplacedSize CountReplaced(View text, const Replacer<N>& replacer, std::size_t s
 // The text with every byte of the table replaced, in a new text of the
 // size counted before.
 template <std::size_t N>
-Text WriteReplacedCopy(const Text& text, std::size_t size, const Replacer<N>& replacer) {
+Text WriteReplacedCopy(const Text& text, std::size_t size, const byte_scan::ReplaceTable<N>& table) {
     Text result;
-    result.resize(size + CopyStep);
-    replacer.Write(text.data(), text.data() + text.size(), result.data());
+    result.resize(size + byte_scan::WriteRoom);
+    byte_scan::WriteReplaced(table, text.data(), text.data() + text.size(), result.data());
     result.resize(size);
     return result;
 }
@@ -271,9 +86,9 @@ Text WriteReplacedCopy(const Text& text, std::size_t size, const Replacer<N>& re
 // The text with every byte of the table replaced, in a new text allocated
 // once at the size counted first.
 template <std::size_t N>
-Text ReplaceEach(const Text& text, const Replacer<N>& replacer, std::size_t steps = N) {
+Text ReplaceEach(const Text& text, const byte_scan::ReplaceTable<N>& table, std::size_t steps = N) {
     RequireTextSize(text);
-    return WriteReplacedCopy(text, CountReplaced(text, replacer, steps).Size, replacer);
+    return WriteReplacedCopy(text, CountReplaced(text, table, steps).Size, table);
 }
 
 // For converting a text in its own memory: grows it to room bytes (within
@@ -290,28 +105,30 @@ View MoveToEnd(Text& text, std::size_t room) {
 
 // The same in the text's own memory when its capacity holds the room the
 // conversion needs: the text's size, the bytes the replacements add and
-// CopyStep. Otherwise in a new text, as above.
+// WriteRoom, which keeps the writer WriteRoom bytes behind the reader.
+// Otherwise in a new text, as above.
 template <std::size_t N>
-Text ReplaceEachInPlace(Text&& text, const Replacer<N>& replacer, std::size_t steps = N) {
+Text ReplaceEachInPlace(Text&& text, const byte_scan::ReplaceTable<N>& table, std::size_t steps = N) {
     RequireTextSize(text);
-    const ReplacedSize counted = CountReplaced(text, replacer, steps);
-    const std::size_t room = counted.Room + CopyStep;
-    if (room > text.capacity()) return WriteReplacedCopy(text, counted.Size, replacer);
+    const ReplacedSize counted = CountReplaced(text, table, steps);
+    const std::size_t room = counted.Room + byte_scan::WriteRoom;
+    if (room > text.capacity()) return WriteReplacedCopy(text, counted.Size, table);
     const View moved = MoveToEnd(text, room);
-    const char* const end = replacer.Write(moved.data(), moved.data() + moved.size(), text.data());
+    const char* const end = byte_scan::WriteReplaced(table, moved.data(), moved.data() + moved.size(), text.data());
     text.resize(static_cast<std::size_t>(end - text.data()));
     return std::move(text);
 }
 
-// Whole texts are scanned with the finder rather than the C library's
+// Whole texts are scanned with byte_scan rather than the C library's
 // memchr, which is a byte loop in some runtimes (the msvcrt Wine provides).
-const ByteFinder<1> NulFinder({0});
-const ByteFinder<1> ColonFinder({':'});
+constexpr byte_scan::ByteSet<1> Nul{0};
+constexpr byte_scan::ByteSet<1> Colon{':'};
 
 // The part of a text that the character-aware search looks at: the bytes
 // before its first NUL.
 View BeforeNul(View text) {
-    return text.substr(0, static_cast<std::size_t>(NulFinder.Next(text.data(), text.data() + text.size()) - text.data()));
+    const char* const nul = byte_scan::FindAny(Nul, text.data(), text.data() + text.size());
+    return text.substr(0, static_cast<std::size_t>(nul - text.data()));
 }
 
 // Decides whether a match starts on the second byte of a double-byte
@@ -367,8 +184,8 @@ constexpr View SchemeEnd = "://";
 std::size_t UrlStartIndex(View searched, const LeadByteSet& leadBytes) {
     TrailByteTest test(searched, leadBytes);
     const char* const end = searched.data() + searched.size();
-    for (const char* colon = ColonFinder.Next(searched.data(), end); colon != end;
-         colon = ColonFinder.Next(colon + 1, end)) {
+    for (const char* colon = byte_scan::FindAny(Colon, searched.data(), end); colon != end;
+         colon = byte_scan::FindAny(Colon, colon + 1, end)) {
         const std::size_t sep = static_cast<std::size_t>(colon - searched.data());
         if (!searched.substr(sep).starts_with(SchemeEnd)) continue;
         for (View scheme : Schemes) {
@@ -457,7 +274,7 @@ Pos PosOf(std::size_t index) { return index == NotFound ? 0 : static_cast<Pos>(i
 
 bool HasSpecialChars(const Text& text) {
     const char* const end = text.data() + text.size();
-    return SpecialCharReplacer.Finder().Next(text.data(), end) != end;
+    return byte_scan::FindAny(SpecialCharReplacer.Bytes(), text.data(), end) != end;
 }
 
 Text EscapeSpecialChars(const Text& text) { return ReplaceEach(text, SpecialCharReplacer); }

@@ -5,9 +5,7 @@
 #include <string>
 #include <type_traits>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include "core/byte_scan.h"
 
 namespace brhtml {
 
@@ -37,19 +35,6 @@ std::size_t SequenceLength(const unsigned char* p, const unsigned char* end, boo
         return 4;
     }
     return 0;
-}
-
-// The first byte of 0x80 or above in [p, end), or end; sixteen bytes at a
-// step where the processor has SSE2.
-const unsigned char* SkipAscii(const unsigned char* p, const unsigned char* end) {
-#if defined(__SSE2__)
-    for (; end - p >= 16; p += 16) {
-        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        if (_mm_movemask_epi8(block) != 0) break;
-    }
-#endif
-    while (p != end && *p < 0x80) ++p;
-    return p;
 }
 
 // Whether p starts a three-byte sequence led by E1-EF (p has three bytes
@@ -82,22 +67,6 @@ private:
     bool bigEndian_;
 };
 
-// Writes the whole blocks of eight ASCII code units from i on as bytes at o
-// where the processor has SSE2, moves o past them and returns the index
-// after them (i when none was).
-std::size_t PutAsciiBlocks(std::u16string_view units, std::size_t i, char*& o) {
-#if defined(__SSE2__)
-    const __m128i nonAscii = _mm_set1_epi16(static_cast<short>(0xFF80));
-    for (; units.size() - i >= 8; i += 8, o += 8) {
-        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units.data() + i));
-        const __m128i ascii = _mm_cmpeq_epi16(_mm_and_si128(block, nonAscii), _mm_setzero_si128());
-        if (_mm_movemask_epi8(ascii) != 0xFFFF) break;
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(o), _mm_packus_epi16(block, block));
-    }
-#endif
-    return i;
-}
-
 // UTF-8 of the code units. keepLoneSurrogates: an unpaired surrogate keeps
 // its three-byte form; otherwise it becomes U+FFFD, also three bytes. The
 // size is counted first, so the result is allocated once and written front
@@ -129,13 +98,11 @@ Text EncodeUtf8(const Units& units, bool keepLoneSurrogates, std::size_t extra,
         char32_t code = units[i];
         if (code < 0x80) {
             if constexpr (std::is_same_v<Units, std::u16string_view>) {
-                const std::size_t next = PutAsciiBlocks(units, i, o);
-                if (next != i) {
-                    i = next - 1;
-                    continue;
-                }
+                // The whole ASCII run, this unit included.
+                i = byte_scan::NarrowAscii(units, i, o) - 1;
+            } else {
+                put(static_cast<unsigned>(code));
             }
-            put(static_cast<unsigned>(code));
             continue;
         }
         if (code < 0x800) {
@@ -165,7 +132,7 @@ Text EncodeUtf8(const Units& units, bool keepLoneSurrogates, std::size_t extra,
 bool IsUtf8(std::string_view bytes) {
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
     const auto* const end = p + bytes.size();
-    while ((p = SkipAscii(p, end)) != end) {
+    while ((p = byte_scan::SkipAscii(p, end)) != end) {
         // A run of multi-byte characters, stepped without going back to
         // the block scan for each one.
         while (p != end && *p >= 0x80) {
@@ -188,7 +155,8 @@ SourceForm DetectSourceEncoding(std::string_view bytes) {
     if (bytes.starts_with("\xFE\xFF")) return {SourceEncoding::Utf16Be, 2};
     // ASCII alone is read as ANSI, which it is too.
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
-    if (SkipAscii(p, p + bytes.size()) != p + bytes.size() && IsUtf8(bytes)) return {SourceEncoding::Utf8, 0};
+    const auto* const end = p + bytes.size();
+    if (byte_scan::SkipAscii(p, end) != end && IsUtf8(bytes)) return {SourceEncoding::Utf8, 0};
     return {};
 }
 
@@ -226,12 +194,14 @@ Text CutToUtf16Units(const Text& bytes, std::size_t maxUnits) {
     return bytes.substr(0, static_cast<std::size_t>(p - begin));
 }
 
+// Steps as Wtf8ToUtf16 does, which writes what this counts (core/byte_scan.h
+// has the rule).
 std::size_t Utf16Length(std::string_view bytes) {
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
     const auto* const end = p + bytes.size();
     std::size_t count = 0;
     while (p != end) {
-        const unsigned char* ascii = SkipAscii(p, end);
+        const unsigned char* ascii = byte_scan::SkipAscii(p, end);
         count += static_cast<std::size_t>(ascii - p);
         for (p = ascii; p != end && *p >= 0x80;) {
             if (end - p >= 3 && StartsPlainThreeBytes(p, true)) {
@@ -252,17 +222,7 @@ void Wtf8ToUtf16(std::string_view bytes, char16_t* out) {
     const auto* const end = p + bytes.size();
     while (p != end) {
         if (*p < 0x80) {
-            // A run of ASCII, sixteen bytes at a step where the processor
-            // has SSE2.
-#if defined(__SSE2__)
-            for (; end - p >= 16; p += 16, out += 16) {
-                const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-                if (_mm_movemask_epi8(block) != 0) break;
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi8(block, _mm_setzero_si128()));
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8), _mm_unpackhi_epi8(block, _mm_setzero_si128()));
-            }
-#endif
-            for (; p != end && *p < 0x80; ++p) *out++ = *p;
+            p = byte_scan::WidenAscii(p, end, out);
             continue;
         }
         if (end - p >= 3 && StartsPlainThreeBytes(p, true)) {

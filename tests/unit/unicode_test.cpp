@@ -206,6 +206,42 @@ TEST(Wtf8, AsciiRunsBesideOtherCharacters) {
     }
 }
 
+// Wtf8ToUtf16 writes exactly the code units Utf16Length counts, as the
+// memory it writes into is of that size: every kind of step, after ASCII
+// runs of every length and before runs about a block long. Each text is
+// written twice, over two different fillings, so that a unit left unwritten
+// differs; the unit past the count must keep its filling.
+TEST(Wtf8, WritesExactlyTheUnitsUtf16LengthCounts) {
+    const Text steps[] = {
+        "",                  // ASCII alone
+        "\xC3\xA9",          // é, two bytes
+        "\xE6\x97\xA5",      // 日, three bytes
+        "\xE0\xA0\x80",      // U+0800, three bytes led by E0
+        "\xED\xA0\x80",      // a lone surrogate, kept
+        "\xF0\x9F\x98\x80",  // 😀, four bytes: two units
+        "\xF0\x9F\x98",      // four bytes cut short: three replacements
+        "\xE0\x80",          // overlong: two replacements
+        "\xFF",              // no sequence: one replacement
+    };
+    for (const Text& step : steps) {
+        for (std::size_t before = 0; before <= 40; ++before) {
+            for (std::size_t after : {0u, 1u, 15u, 16u, 17u, 33u}) {
+                const Text bytes = Text(before, 'a') + step + Text(after, 'b') + step;
+                SCOPED_TRACE(Hex(bytes));
+                const std::size_t length = Utf16Length(bytes);
+                std::u16string first(length + 1, u'\x1111'), second(length + 1, u'\x2222');
+                Wtf8ToUtf16(bytes, first.data());
+                Wtf8ToUtf16(bytes, second.data());
+                EXPECT_EQ(first.back(), u'\x1111');
+                EXPECT_EQ(second.back(), u'\x2222');
+                first.pop_back();
+                second.pop_back();
+                EXPECT_EQ(Units(first), Units(second));
+            }
+        }
+    }
+}
+
 TEST(Wtf8, WellFormedUtf16GivesUtf8) {
     // In a variable: the macro's text of its condition is a narrow literal,
     // and code page 932 has no emoji or hangul.
