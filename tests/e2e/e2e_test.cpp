@@ -48,11 +48,6 @@ void PrintTo(const Scenario& s, std::ostream* os) { *os << s.Shows; }
 
 UINT PrivateFormat() { return RegisterClipboardFormatA("brhtml e2e private"); }
 
-std::string HtmlData(const std::string& body) {
-    return "Version:0.9\r\nStartHTML:00000097\r\nEndHTML:00000170\r\nStartFragment:00000131\r\n"
-           "EndFragment:00000134\r\n<html><body>\r\n" + body + "\r\n</body></html>";
-}
-
 std::vector<Scenario> Scenarios() {
     const UINT html = HtmlFormat();
     const std::string sample = "Line one\r\nsee http://example.com/a\r\nline three";

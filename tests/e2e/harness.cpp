@@ -295,6 +295,11 @@ BoxHandler SavingAs(std::string name, std::function<int(const Box&)> answer) {
 
 UINT HtmlFormat() { return RegisterClipboardFormatA("HTML Format"); }
 
+std::string HtmlData(const std::string& body) {
+    return "Version:0.9\r\nStartHTML:00000097\r\nEndHTML:00000170\r\nStartFragment:00000131\r\n"
+           "EndFragment:00000134\r\n<html><body>\r\n" + body + "\r\n</body></html>";
+}
+
 bool PutClipboard(const std::vector<ClipFormat>& formats) {
     bool delayed = false;
     for (const auto& f : formats) delayed = delayed || !f.Data;

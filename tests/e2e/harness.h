@@ -127,6 +127,10 @@ struct ClipFormat {
 
 UINT HtmlFormat();
 
+// "HTML Format" data around the body, with a header as browsers write it
+// (its offsets are not read).
+std::string HtmlData(const std::string& body);
+
 // Replaces the clipboard content; false when that could not be done. Delayed
 // formats are owned by a window of this process that answers every render
 // request with nothing. A CF_UNICODETEXT text gets a two-byte NUL.

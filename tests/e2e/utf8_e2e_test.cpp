@@ -23,6 +23,7 @@
 
 #include "app/version.h"
 #include "harness.h"
+#include "unicode_report.h"
 
 namespace brhtml::e2e {
 namespace {
@@ -191,7 +192,7 @@ TEST_F(Utf8System, EmojiClipboardTextWrittenAsUnicode) {
 }
 
 // "HTML Format" as a browser writes it, the offsets counted in bytes.
-std::string HtmlData(const std::string& fragment) {
+std::string HtmlDataWithOffsets(const std::string& fragment) {
     const std::string head = "<html><body>\r\n<!--StartFragment-->";
     const std::string tail = "<!--EndFragment-->\r\n</body></html>";
     char header[160];
@@ -221,7 +222,7 @@ TEST_F(Utf8System, FragmentsWrittenAsUnicode) {
     };
     for (const FragmentRow& row : rows) {
         SCOPED_TRACE(row.Shows);
-        ASSERT_TRUE(PutClipboard({{CF_UNICODETEXT, Bytes(u"copied")}, {HtmlFormat(), HtmlData(row.Fragment)}}))
+        ASSERT_TRUE(PutClipboard({{CF_UNICODETEXT, Bytes(u"copied")}, {HtmlFormat(), HtmlDataWithOffsets(row.Fragment)}}))
             << "the clipboard could not be prepared";
         const RunResult run = Run(L"", Script({IDYES}));
         ASSERT_EQ(run.Boxes.size(), 1u);
@@ -310,13 +311,7 @@ TEST_F(Utf8System, ReportNamesAMissingFile) {
     const std::wstring source = WorkFolder() + W(u"無い한.txt");
     const RunResult run = Run(L" \"" + source + L"\"", Script({IDYES, IDOK}), 1);
     ASSERT_EQ(run.Boxes.size(), 2u);
-    const Box& report = run.Boxes[1];
-    EXPECT_EQ(Units(report.CaptionW), Units(W(u"アプリケーション エラー")));
-    const std::wstring head = W(u"EFOpenError がモジュール brhtml.exe の ");
-    const std::wstring tail = W(u" で発生しました。\r\nファイル ") + source + W(u" は開けません.\r\n");
-    ASSERT_EQ(report.TextW.size(), head.size() + 8 + tail.size()) << Units(report.TextW);
-    EXPECT_EQ(Units(report.TextW.substr(0, head.size())), Units(head));
-    EXPECT_EQ(Units(report.TextW.substr(head.size() + 8)), Units(tail));
+    ExpectOpenErrorReport(run.Boxes[1], source);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 
 #include "app/version.h"
 #include "harness.h"
+#include "unicode_report.h"
 
 namespace brhtml::e2e {
 namespace {
@@ -88,8 +89,7 @@ TEST_F(WesternSystem, ClipboardQuestionsAndAJapaneseTextConvertedWhole) {
 TEST_F(WesternSystem, LookAlikeMarkersAroundAFragmentAreNotMarkers) {
     const std::string body =
         U8(u8"<div title=\"＜!－－StartFragment－－＞<i>INJECTED</i>\"><!--StartFragment-->ok<!--EndFragment--></div>");
-    const std::string html = "Version:0.9\r\nStartHTML:00000097\r\nEndHTML:00000170\r\nStartFragment:00000131\r\n"
-                             "EndFragment:00000134\r\n<html><body>\r\n" + body + "\r\n</body></html>";
+    const std::string html = HtmlData(body);
     const std::u16string text = u"ok";
     ASSERT_TRUE(PutClipboard({{CF_UNICODETEXT, std::string(reinterpret_cast<const char*>(text.data()), text.size() * 2)},
                               {HtmlFormat(), html}}))
@@ -126,13 +126,7 @@ TEST_F(WesternSystem, ReportNamesAMissingFile) {
     const RunResult run = RunBrhtmlW(L" \"" + source + L"\"", Script({IDYES, IDOK}));
     ASSERT_EQ(RunFaults(run, 1), "");
     ASSERT_EQ(run.Boxes.size(), 2u);
-    const Box& report = run.Boxes[1];
-    EXPECT_EQ(Units(report.CaptionW), Units(W(u"アプリケーション エラー")));
-    const std::wstring head = W(u"EFOpenError がモジュール brhtml.exe の ");
-    const std::wstring tail = W(u" で発生しました。\r\nファイル ") + source + W(u" は開けません.\r\n");
-    ASSERT_EQ(report.TextW.size(), head.size() + 8 + tail.size()) << Units(report.TextW);
-    EXPECT_EQ(Units(report.TextW.substr(0, head.size())), Units(head));
-    EXPECT_EQ(Units(report.TextW.substr(head.size() + 8)), Units(tail));
+    ExpectOpenErrorReport(run.Boxes[1], source);
 }
 
 TEST_F(WesternSystem, Utf8FileWithAnAsciiName) {
