@@ -1,13 +1,55 @@
 // The Unicode conversions on any input: every UTF-16 text survives the trip
 // through UTF-8 and back, also after the CRs were removed from its UTF-8
 // form; the UTF-8 test agrees with a strict decoder; a UTF-16 file always
-// gives well-formed UTF-8.
+// gives well-formed UTF-8; comparing a text with code units piece by piece
+// agrees with decoding it whole.
 
+#include "core/decoded_compare.h"
 #include "core/unicode.h"
 #include "fuzz_check.h"
 #include "reference.h"
 
 using namespace brhtml;
+
+namespace {
+
+// A double-byte code page in which a lead byte takes any byte after it.
+std::u16string DecodeDoubleBytes(std::string_view text, const LeadByteSet& leadBytes) {
+    std::u16string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        auto unit = static_cast<char16_t>(static_cast<unsigned char>(text[i]));
+        if (leadBytes.IsLead(text[i]) && i + 1 < text.size())
+            unit = static_cast<char16_t>(unit << 8 | static_cast<unsigned char>(text[++i]));
+        out += unit;
+    }
+    return out;
+}
+
+// DecodesTo in small pieces against the whole decoded text, for its own
+// units and for units taken from the input.
+void CheckDecodesTo(const std::string& bytes, const std::u16string& units, std::size_t pieceSize) {
+    const LeadByteSet cp932 = LeadByteSet::Cp932();
+    const LeadByteSet none;
+    for (const LeadByteSet* leadBytes : {&cp932, &none}) {
+        const auto whole = [&](std::string_view text) {
+            return leadBytes == &none ? Wtf8ToUtf16(text) : DecodeDoubleBytes(text, *leadBytes);
+        };
+        const DecodePiece decode = [&](std::string_view piece, char16_t* out) {
+            const std::u16string decoded = whole(piece);
+            std::copy(decoded.begin(), decoded.end(), out);
+            return decoded.size();
+        };
+        const std::u16string decoded = whole(bytes);
+        BRHTML_FUZZ_CHECK(DecodesTo(bytes, decoded, *leadBytes, decode, pieceSize));
+        BRHTML_FUZZ_CHECK(DecodesTo(bytes, units, *leadBytes, decode, pieceSize) == (units == decoded));
+        if (!decoded.empty()) {
+            const std::u16string shorter = decoded.substr(0, decoded.size() - 1);
+            BRHTML_FUZZ_CHECK(!DecodesTo(bytes, shorter, *leadBytes, decode, pieceSize));
+        }
+    }
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string bytes(reinterpret_cast<const char*>(data), size);
@@ -30,5 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         BRHTML_FUZZ_CHECK(IsUtf8(utf8));
         if (!bigEndian && size % 2 == 0 && IsUtf8(wtf8)) BRHTML_FUZZ_CHECK(utf8 == wtf8);
     }
+
+    CheckDecodesTo(bytes, units, size == 0 ? 1 : data[0] % 16 + 1);
     return 0;
 }

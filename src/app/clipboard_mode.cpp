@@ -5,6 +5,7 @@
 
 #include "app/conversion.h"
 #include "app/messages.h"
+#include "core/br_conv.h"
 #include "core/html_fragment.h"
 #include "core/unicode.h"
 
@@ -31,7 +32,7 @@ bool WrittenAsUnicode(const EncodedText& text, CodePage& ansi) {
 
 void Write(Platform& platform, const EncodedText& text) {
     if (WrittenAsUnicode(text, platform.Ansi))
-        platform.Clipboard.SetUnicodeText(text.Bytes);
+        platform.Clipboard.SetUnicodeText(Wtf8ToUtf16(text.Bytes));
     else
         platform.Clipboard.SetText(text.Bytes);
 }
@@ -43,7 +44,7 @@ void Write(Platform& platform, const EncodedText& text) {
 // characters around the fragment (U+FF1C becomes "<" in code page 1252)
 // plant markers of their own.
 std::optional<EncodedText> TakeFragment(Platform& platform, unsigned htmlFormatId) {
-    const std::optional<Text> data = platform.Clipboard.Data(htmlFormatId);
+    const std::optional<std::string_view> data = platform.Clipboard.Data(htmlFormatId);
     if (!data) return std::nullopt;
     const std::optional<std::u16string> codes = DecodeUtf8(*data);
     if (!codes) return std::nullopt;
@@ -72,15 +73,16 @@ bool UnicodeTextCameFirst(const std::vector<unsigned>& formats) {
 // ANSI writer's text that is not UTF-8 is in another code page (that of an
 // older program, named by the locale beside it): the Unicode form the
 // system derived through that locale is then the text every reader sees.
-std::optional<Text> UnicodeInsteadOf(const Text& ansiText, const std::vector<unsigned>& formats, Platform& platform) {
+std::optional<std::u16string_view> UnicodeInsteadOf(std::string_view ansiText, const std::vector<unsigned>& formats,
+                                                    Platform& platform) {
     TClipboard& clipboard = platform.Clipboard;
     if (!clipboard.HasFormat(ClipboardUnicodeTextFormat)) return std::nullopt;
     if (!UnicodeTextCameFirst(formats)) {
         if (platform.Ansi.Identifier() != Utf8CodePage || IsUtf8(ansiText)) return std::nullopt;
         return clipboard.UnicodeText();
     }
-    std::optional<Text> unicode = clipboard.UnicodeText();
-    if (!unicode || *unicode == Utf16ToWtf8(platform.Ansi.ToUtf16(ansiText))) return std::nullopt;
+    std::optional<std::u16string_view> unicode = clipboard.UnicodeText();
+    if (!unicode || platform.Ansi.DecodesTo(ansiText, *unicode)) return std::nullopt;
     return unicode;
 }
 
@@ -114,14 +116,21 @@ void RunClipboardMode(Platform& platform, const LeadByteSet& leadBytes) {
     }
 
     // The text format is there; data that still cannot be had (an owner that
-    // fails to render it) must not be taken for an empty text.
-    std::optional<Text> ansiText = clipboard.Data(ClipboardTextFormat);
+    // fails to render it) must not be taken for an empty text. Both texts
+    // are looked at where the system holds them, and only the one converted
+    // is copied, with room to convert it in place.
+    const std::optional<std::string_view> ansiText = clipboard.Data(ClipboardTextFormat);
     if (!ansiText) RaiseError(ClipboardTextUnavailableMessage);
-    EncodedText text{std::move(*ansiText), TextForm::Ansi};
-    if (std::optional<Text> unicode = UnicodeInsteadOf(text.Bytes, formats, platform))
-        text = {std::move(*unicode), TextForm::Utf8};
+    const std::optional<std::u16string_view> unicode = UnicodeInsteadOf(*ansiText, formats, platform);
 
     if (!prompts.AskYesNo(LineBreakQuestion)) return;
+    if (unicode) {
+        std::u16string units = br_conv::CopyToConvert(*unicode);
+        ConvertText(units, prompts, ClipboardSpecialCharsQuestion);
+        clipboard.SetUnicodeText(units);
+        return;
+    }
+    EncodedText text{br_conv::CopyToConvert(*ansiText), TextForm::Ansi};
     ConvertText(text, prompts, ClipboardSpecialCharsQuestion, leadBytes);
     Write(platform, text);
 }

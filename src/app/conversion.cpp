@@ -19,4 +19,12 @@ void ConvertText(EncodedText& text, Prompts& prompts, const char* specialCharsQu
                                    [&](const Text& href) { return prompts.AskYesNo(UrlQuestionAbout(href)); });
 }
 
+void ConvertText(std::u16string& units, Prompts& prompts, const char* specialCharsQuestion) {
+    if (br_conv::HasSpecialChars(units) && prompts.AskYesNo(specialCharsQuestion))
+        units = br_conv::EscapeAndConvertLineBreaks(std::move(units));
+    else
+        units = br_conv::ConvertLineBreaks(std::move(units));
+    units = br_conv::LinkUrls(std::move(units), [&](const Text& href) { return prompts.AskYesNo(UrlQuestionAbout(href)); });
+}
+
 }  // namespace brhtml

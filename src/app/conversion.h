@@ -1,6 +1,8 @@
 #pragma once
 // The conversion both modes make of their whole text.
 
+#include <string>
+
 #include "app/platform.h"
 #include "core/lead_bytes.h"
 #include "core/user_text.h"
@@ -14,5 +16,7 @@ namespace brhtml {
 // the ANSI code page.
 void ConvertText(EncodedText& text, Prompts& prompts, const char* specialCharsQuestion,
                  const LeadByteSet& ansiLeadBytes);
+// The same for a text in UTF-16 code units, which has no lead bytes.
+void ConvertText(std::u16string& units, Prompts& prompts, const char* specialCharsQuestion);
 
 }  // namespace brhtml

@@ -48,22 +48,22 @@ public:
     // characters into the name's); empty for a predefined format.
     virtual Text FormatName(unsigned format) = 0;
     // The bytes of a format's data up to the first NUL or the end of its
-    // memory; nothing when the data cannot be had. Raises Exception when the
-    // program that renders the data on request does not answer, and
-    // ERangeError before copying data longer than a text can be.
-    virtual std::optional<Text> Data(unsigned format) = 0;
+    // memory, where the system holds them: read before this opening ends
+    // and before anything is written. Nothing when the data cannot be had.
+    // Raises Exception when the program that renders the data on request
+    // does not answer, and ERangeError for data longer than a text can be.
+    virtual std::optional<std::string_view> Data(unsigned format) = 0;
     // The CF_UNICODETEXT data up to its first NUL or the end of its memory,
-    // as UTF-8 that keeps any unpaired surrogate (Utf16ToWtf8); nothing when
-    // the data cannot be had.
-    virtual std::optional<Text> UnicodeText() = 0;
+    // in whole code units, held as Data's; nothing when the data cannot be
+    // had.
+    virtual std::optional<std::u16string_view> UnicodeText() = 0;
     // Replaces the whole content by the text, as CF_TEXT with a closing NUL.
     // Empties the clipboard at most once per opening of the system clipboard.
     // When the text cannot be set, the content it replaced is put back and
     // Exception raised; its message says when even that failed.
-    virtual void SetText(const Text& text) = 0;
-    // The same for a text in the form UnicodeText gives, written as
-    // CF_UNICODETEXT (Wtf8ToUtf16) with a closing NUL.
-    virtual void SetUnicodeText(const Text& text) = 0;
+    virtual void SetText(std::string_view text) = 0;
+    // The same for code units, written as CF_UNICODETEXT with a closing NUL.
+    virtual void SetUnicodeText(std::u16string_view units) = 0;
 };
 
 // The counting every clipboard object does, written once for the system's
@@ -123,6 +123,9 @@ public:
     virtual std::optional<Text> FromUtf16Exactly(const std::u16string& codes) = 0;
     // Raises Exception when the system cannot convert the text.
     virtual std::u16string ToUtf16(const Text& text) = 0;
+    // Whether ToUtf16(text) gives exactly the units, found without making
+    // that text (DecodesTo); raises as ToUtf16 does.
+    virtual bool DecodesTo(std::string_view text, std::u16string_view units) = 0;
 
     // The ANSI code page of the user's language (932 for Japanese), which
     // older programs still write their files in when the ANSI code page is

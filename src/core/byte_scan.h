@@ -198,6 +198,16 @@ inline std::size_t NarrowAscii(std::u16string_view units, std::size_t i, char*& 
     return i;
 }
 
+// The bytes of [p, end) below 0x80 that equal the code units from u on, one
+// to one: moves u past the units matched and returns the place of the first
+// byte that is not ASCII or differs, or where either side ends.
+inline const unsigned char* MatchAscii(const unsigned char* p, const unsigned char* end, const char16_t*& u,
+                                       const char16_t* uEnd) {
+    for (; p != end && u != uEnd && *p < 0x80 && *u == *p; ++p, ++u) {
+    }
+    return p;
+}
+
 }  // namespace scalar
 
 #if BRHTML_SCAN_SIMD
@@ -335,6 +345,18 @@ inline std::size_t NarrowAscii(std::u16string_view units, std::size_t i, char*& 
     return scalar::NarrowAscii(units, i, out);
 }
 
+inline const unsigned char* MatchAscii(const unsigned char* p, const unsigned char* end, const char16_t*& u,
+                                       const char16_t* uEnd) {
+    for (; end - p >= 16 && uEnd - u >= 16; p += 16, u += 16) {
+        const __m128i block = detail::Load(p);
+        if (_mm_movemask_epi8(block) != 0) break;
+        const __m128i low = _mm_cmpeq_epi16(_mm_unpacklo_epi8(block, _mm_setzero_si128()), detail::Load(u));
+        const __m128i high = _mm_cmpeq_epi16(_mm_unpackhi_epi8(block, _mm_setzero_si128()), detail::Load(u + 8));
+        if (_mm_movemask_epi8(_mm_and_si128(low, high)) != 0xFFFF) break;
+    }
+    return scalar::MatchAscii(p, end, u, uEnd);
+}
+
 }  // namespace simd
 #endif
 
@@ -348,6 +370,7 @@ namespace active = scalar;
 using active::CopyUntilAny;
 using active::CountEach;
 using active::FindAny;
+using active::MatchAscii;
 using active::NarrowAscii;
 using active::SkipAscii;
 using active::WidenAscii;

@@ -6,7 +6,7 @@
 
 namespace brhtml {
 
-std::optional<std::u16string> DecodeUtf8(const Text& data) {
+std::optional<std::u16string> DecodeUtf8(std::string_view data) {
     std::u16string codes;
     codes.reserve(data.size());
     const std::size_t size = data.size();

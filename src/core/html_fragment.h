@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "core/lead_bytes.h"
 #include "core/text.h"
@@ -19,7 +20,7 @@ inline constexpr char EndFragmentMarker[] = "<!--EndFragment-->";
 // one code; F0-F7 begins four bytes, given as a surrogate pair (U+FFFD above
 // U+10FFFF); any other first byte with bit 0x20 set begins three bytes, and
 // with it clear two. First bytes and overlong forms are not checked further.
-std::optional<std::u16string> DecodeUtf8(const Text& data);
+std::optional<std::u16string> DecodeUtf8(std::string_view data);
 
 // The text between the start marker (the unspaced form wherever it stands,
 // else the spaced one) and the first end marker after it; nothing when there

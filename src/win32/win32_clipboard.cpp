@@ -5,6 +5,7 @@
 #include "app/clipboard_write.h"
 #include "app/messages.h"
 #include "core/br_conv.h"
+#include "core/byte_scan.h"
 #include "core/errors.h"
 #include "core/unicode.h"
 
@@ -66,12 +67,17 @@ HGLOBAL NewClipboardMemory(std::size_t size, Fill fill) {
     return handle;
 }
 
-HGLOBAL NewClipboardMemory(const void* bytes, std::size_t size, bool addNul) {
-    return NewClipboardMemory(size + (addNul ? 1 : 0), [&](char* data) {
+// A copy of the bytes, followed by nulBytes zero bytes.
+HGLOBAL NewClipboardMemory(const void* bytes, std::size_t size, std::size_t nulBytes) {
+    return NewClipboardMemory(size + nulBytes, [&](char* data) {
         std::memcpy(data, bytes, size);
-        if (addNul) data[size] = '\0';
+        std::memset(data + size, 0, nulBytes);
     });
 }
+
+// Text data ends at its first NUL; scanned with byte_scan rather than the C
+// library's memchr, which is a byte loop in some runtimes.
+constexpr byte_scan::ByteSet<1> Nul{0};
 
 constexpr int OpenAttempts = 20;
 constexpr DWORD OpenRetryMilliseconds = 50;
@@ -90,6 +96,7 @@ LCID LocaleOfAnsiCodePage() {
 }  // namespace
 
 Win32Clipboard::~Win32Clipboard() {
+    UnlockAll();
     if (IsOpen()) CloseClipboard();
 }
 
@@ -103,7 +110,10 @@ void Win32Clipboard::OpenSystemClipboard() {
     }
 }
 
-void Win32Clipboard::CloseSystemClipboard() { CloseClipboard(); }
+void Win32Clipboard::CloseSystemClipboard() {
+    UnlockAll();
+    CloseClipboard();
+}
 
 bool Win32Clipboard::HasFormat(unsigned format) { return IsClipboardFormatAvailable(format) != FALSE; }
 
@@ -149,64 +159,56 @@ bool OwnerAnswers() {
     return !IsWindow(owner);
 }
 
-// Reads a format's data while an opening holds the clipboard, the handle
-// locked for the read; nothing when the data cannot be had.
-template <class Read>
-std::optional<Text> ReadData(HANDLE handle, Read read) {
-    if (handle == nullptr) return std::nullopt;
-    GlobalLockGuard lock(handle);
-    if (lock.Data() == nullptr) return std::nullopt;
-    return read(lock.Data(), GlobalSize(handle));
+}  // namespace
+
+const char* Win32Clipboard::Locked(HANDLE handle) {
+    if (handle == nullptr) return nullptr;
+    void* const data = GlobalLock(handle);
+    if (data != nullptr) locked_.push_back(handle);
+    return static_cast<const char*>(data);
 }
 
-}  // namespace
+void Win32Clipboard::UnlockAll() {
+    for (HANDLE handle : locked_) GlobalUnlock(handle);
+    locked_.clear();
+}
 
 HANDLE Win32Clipboard::DataHandle(UINT format) {
     if (!OwnerAnswers()) RaiseError(ClipboardOwnerNotRespondingMessage);
     return GetClipboardData(format);
 }
 
-std::optional<Text> Win32Clipboard::Data(unsigned format) {
+std::optional<std::string_view> Win32Clipboard::Data(unsigned format) {
     const ClipboardOpening nested(*this);
-    return ReadData(DataHandle(format), [](const char* data, std::size_t size) {
-        // Up to the first NUL, but never past the memory: another program
-        // may have put data without one.
-        const void* nul = std::memchr(data, 0, size);
-        const std::size_t length = nul ? static_cast<std::size_t>(static_cast<const char*>(nul) - data) : size;
-        // Checked before the copy, which is larger still.
-        RequireTextSize(length);
-        // With room to convert the text in place.
-        return br_conv::CopyToConvert(std::string_view(data, length));
-    });
+    const HANDLE handle = DataHandle(format);
+    const char* const data = Locked(handle);
+    if (data == nullptr) return std::nullopt;
+    // Up to the first NUL, but never past the memory: another program may
+    // have put data without one.
+    const std::size_t size = GlobalSize(handle);
+    const std::size_t length = static_cast<std::size_t>(byte_scan::FindAny(Nul, data, data + size) - data);
+    RequireTextSize(length);
+    return std::string_view(data, length);
 }
 
-std::optional<Text> Win32Clipboard::UnicodeText() {
+std::optional<std::u16string_view> Win32Clipboard::UnicodeText() {
     const ClipboardOpening nested(*this);
-    return ReadData(DataHandle(CF_UNICODETEXT), [](const char* data, std::size_t size) {
-        // Up to the first NUL, but never past the memory, in whole code units.
-        const auto* units = reinterpret_cast<const char16_t*>(data);
-        const std::size_t count = size / sizeof(char16_t);
-        std::size_t length = 0;
-        while (length < count && units[length] != u'\0') ++length;
-        // With room to convert the text in place, as above.
-        return Utf16ToWtf8(std::u16string_view(units, length), br_conv::CapacityToConvert);
-    });
+    const HANDLE handle = DataHandle(CF_UNICODETEXT);
+    const char* const data = Locked(handle);
+    if (data == nullptr) return std::nullopt;
+    // Up to the first NUL, but never past the memory, in whole code units.
+    const std::u16string_view units(reinterpret_cast<const char16_t*>(data), GlobalSize(handle) / sizeof(char16_t));
+    return units.substr(0, units.find(u'\0'));
 }
 
-void Win32Clipboard::SetText(const Text& text) {
+void Win32Clipboard::SetText(std::string_view text) {
     const ClipboardOpening nested(*this);
-    Replace(CF_TEXT, NewClipboardMemory(text.data(), text.size(), true));
+    Replace(CF_TEXT, NewClipboardMemory(text.data(), text.size(), 1));
 }
 
-void Win32Clipboard::SetUnicodeText(const Text& text) {
+void Win32Clipboard::SetUnicodeText(std::u16string_view units) {
     const ClipboardOpening nested(*this);
-    // Converted straight into the memory handed over, with a closing NUL.
-    const std::size_t units = Utf16Length(text);
-    Replace(CF_UNICODETEXT, NewClipboardMemory((units + 1) * sizeof(char16_t), [&](char* data) {
-                auto* out = reinterpret_cast<char16_t*>(data);
-                Wtf8ToUtf16(text, out);
-                out[units] = u'\0';
-            }));
+    Replace(CF_UNICODETEXT, NewClipboardMemory(units.data(), units.size() * sizeof(char16_t), sizeof(char16_t)));
 }
 
 namespace {
@@ -246,7 +248,7 @@ public:
         const SIZE_T size = GlobalSize(handle);
         GlobalLockGuard lock(handle);
         if (size == 0 || lock.Data() == nullptr) return nullptr;
-        return NewClipboardMemory(lock.Data(), size, false);
+        return NewClipboardMemory(lock.Data(), size, 0);
     }
 
     bool Empty() override { return EmptyClipboard() != FALSE; }
@@ -265,8 +267,10 @@ private:
 
 void Win32Clipboard::Replace(UINT format, HGLOBAL handle) {
     OwnedGlobal memory(handle);
+    // Emptying frees the data read so far.
+    UnlockAll();
     const LCID locale = LocaleOfAnsiCodePage();
-    OwnedGlobal localeMemory(NewClipboardMemory(&locale, sizeof locale, false));
+    OwnedGlobal localeMemory(NewClipboardMemory(&locale, sizeof locale, 0));
     // The content is copied before it is emptied: the copy renders what its
     // owner put off, so the owner must still answer.
     if (!Emptied() && !OwnerAnswers()) RaiseError(ClipboardOwnerNotRespondingMessage);

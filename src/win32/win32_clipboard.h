@@ -3,6 +3,9 @@
 
 #include <windows.h>
 
+#include <string_view>
+#include <vector>
+
 #include "app/platform.h"
 
 namespace brhtml {
@@ -16,10 +19,10 @@ public:
     bool HasFormat(unsigned format) override;
     std::vector<unsigned> Formats() override;
     Text FormatName(unsigned format) override;
-    std::optional<Text> Data(unsigned format) override;
-    std::optional<Text> UnicodeText() override;
-    void SetText(const Text& text) override;
-    void SetUnicodeText(const Text& text) override;
+    std::optional<std::string_view> Data(unsigned format) override;
+    std::optional<std::u16string_view> UnicodeText() override;
+    void SetText(std::string_view text) override;
+    void SetUnicodeText(std::u16string_view units) override;
 
 private:
     void OpenSystemClipboard() override;
@@ -29,8 +32,13 @@ private:
     // The data handle of a format, once the program that renders data on
     // request has shown that it answers; nullptr when there is none.
     HANDLE DataHandle(UINT format);
+    // The memory of a data handle, locked until the clipboard is closed or
+    // written; nullptr when it cannot be locked.
+    const char* Locked(HANDLE handle);
+    void UnlockAll();
 
     HWND owner_;
+    std::vector<HANDLE> locked_;
 };
 
 }  // namespace brhtml

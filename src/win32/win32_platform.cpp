@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/messages.h"
+#include "core/decoded_compare.h"
 #include "core/text.h"
 #include "core/unicode.h"
 
@@ -125,6 +126,16 @@ std::u16string Win32CodePage::ToUtf16(const Text& text) {
     if (MultiByteToWideChar(CP_ACP, 0, text.data(), count, reinterpret_cast<wchar_t*>(codes.data()), size) != size)
         RaiseConversionFailure();
     return codes;
+}
+
+bool Win32CodePage::DecodesTo(std::string_view text, std::u16string_view units) {
+    return brhtml::DecodesTo(text, units, LeadBytesOfAnsiCodePage(), [](std::string_view piece, char16_t* out) {
+        // A piece is never empty, and gives at most a unit per byte.
+        const int count = NarrowTo<int>(piece.size());
+        const int size = MultiByteToWideChar(CP_ACP, 0, piece.data(), count, reinterpret_cast<wchar_t*>(out), count);
+        if (size <= 0) RaiseConversionFailure();
+        return static_cast<std::size_t>(size);
+    });
 }
 
 unsigned Win32CodePage::LegacyIdentifier() {

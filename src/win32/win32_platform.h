@@ -36,6 +36,7 @@ public:
     unsigned Identifier() override;
     std::optional<Text> FromUtf16Exactly(const std::u16string& codes) override;
     std::u16string ToUtf16(const Text& text) override;
+    bool DecodesTo(std::string_view text, std::u16string_view units) override;
     unsigned LegacyIdentifier() override;
     std::optional<std::u16string> LegacyToUtf16Exactly(const Text& text) override;
     LeadByteSet LegacyLeadBytes() override;

@@ -49,6 +49,10 @@ struct Scalar {
     static std::size_t NarrowAscii(std::u16string_view units, std::size_t i, char*& out) {
         return bs::scalar::NarrowAscii(units, i, out);
     }
+    static const unsigned char* MatchAscii(const unsigned char* p, const unsigned char* end, const char16_t*& u,
+                                           const char16_t* uEnd) {
+        return bs::scalar::MatchAscii(p, end, u, uEnd);
+    }
 };
 
 #if BRHTML_SCAN_SIMD
@@ -78,6 +82,10 @@ struct Simd {
     }
     static std::size_t NarrowAscii(std::u16string_view units, std::size_t i, char*& out) {
         return bs::simd::NarrowAscii(units, i, out);
+    }
+    static const unsigned char* MatchAscii(const unsigned char* p, const unsigned char* end, const char16_t*& u,
+                                           const char16_t* uEnd) {
+        return bs::simd::MatchAscii(p, end, u, uEnd);
     }
 };
 using Twins = ::testing::Types<Scalar, Simd>;
@@ -284,6 +292,40 @@ TYPED_TEST(ByteScan, AsciiUnitsNarrowUpToTheFirstOtherUnit) {
             for (std::size_t i = from; i < expected; ++i) narrowed += static_cast<char>(units[i]);
             narrowed.append(units.size() + 1 - (expected - from), '\x5A');
             EXPECT_EQ(Hex(out), Hex(narrowed));
+        }
+    }
+}
+
+TYPED_TEST(ByteScan, AsciiMatchesUnitsUpToTheFirstDifference) {
+    const auto texts = TextsStoppedBy<std::string>({'\x80', '\xFF'}, AsciiByte);
+    for (const std::string& text : texts) {
+        std::u16string same;
+        for (char c : text) same += static_cast<char16_t>(static_cast<unsigned char>(c));
+        // The units the same as the bytes, then each changed at every place,
+        // to another ASCII unit and to one whose low byte is the byte's;
+        // and the units cut short.
+        std::vector<std::u16string> unitTexts{same, same.substr(0, same.size() / 2)};
+        // Changed at every place only where no stop byte was put.
+        const bool plain = std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+        for (std::size_t at = 0; plain && at < same.size(); ++at) {
+            for (char16_t other : {static_cast<char16_t>(same[at] ^ 1), static_cast<char16_t>(same[at] | 0x100)}) {
+                std::u16string changed = same;
+                changed[at] = other;
+                unitTexts.push_back(changed);
+            }
+            unitTexts.push_back(same.substr(0, at));
+        }
+        for (const std::u16string& units : unitTexts) {
+            SCOPED_TRACE(Hex(text) + " against " + Units(units));
+            std::size_t expected = 0;
+            while (expected < text.size() && expected < units.size() &&
+                   static_cast<unsigned char>(text[expected]) < 0x80 && units[expected] == text[expected])
+                ++expected;
+            const auto* const p = reinterpret_cast<const unsigned char*>(text.data());
+            const char16_t* u = units.data();
+            EXPECT_EQ(TypeParam::MatchAscii(p, p + text.size(), u, units.data() + units.size()) - p,
+                      static_cast<std::ptrdiff_t>(expected));
+            EXPECT_EQ(u - units.data(), static_cast<std::ptrdiff_t>(expected));
         }
     }
 }

@@ -120,7 +120,7 @@ TEST(CountedClipboard, OpensTheSystemClipboardOnceAndEmptiesOncePerOpening) {
             clipboard.SetText("one");
         }
         EXPECT_TRUE(clipboard.IsOpen()) << "a nested closing keeps the run's opening";
-        clipboard.SetUnicodeText("two");
+        clipboard.SetUnicodeText(u"two");
     }
     EXPECT_FALSE(clipboard.IsOpen());
     EXPECT_EQ(clipboard.SystemOpenings, 1);

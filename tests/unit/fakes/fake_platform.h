@@ -19,6 +19,7 @@
 #include "app/messages.h"
 #include "app/platform.h"
 #include "core/br_conv.h"
+#include "core/decoded_compare.h"
 #include "core/errors.h"
 #include "core/unicode.h"
 #include "test_util.h"
@@ -129,24 +130,26 @@ public:
         return Text();
     }
 
-    std::optional<Text> Data(unsigned format) override {
+    std::optional<std::string_view> Data(unsigned format) override {
         RequireOpen("Data");
         for (const auto& f : Content)
-            if (f.Id == format) return f.Data;
+            if (f.Id == format && f.Data) return std::string_view(*f.Data);
         return std::nullopt;
     }
 
-    std::optional<Text> UnicodeText() override {
+    std::optional<std::u16string_view> UnicodeText() override {
         RequireOpen("UnicodeText");
-        const std::optional<Text> data = Data(ClipboardUnicodeTextFormat);
+        const std::optional<std::string_view> data = Data(ClipboardUnicodeTextFormat);
         if (!data) return std::nullopt;
-        return Utf16ToWtf8(Utf16Units(*data));
+        // Kept for as long as the fake lives, as the system keeps the data
+        // while the clipboard is open.
+        return std::u16string_view(unitsRead_.emplace_back(Utf16Units(Text(*data))));
     }
 
-    void SetText(const Text& text) override { Set(ClipboardTextFormat, text, text); }
+    void SetText(std::string_view text) override { Set(ClipboardTextFormat, Text(text), Text(text)); }
 
-    void SetUnicodeText(const Text& text) override {
-        Set(ClipboardUnicodeTextFormat, Utf16Bytes(Wtf8ToUtf16(text)), text);
+    void SetUnicodeText(std::u16string_view units) override {
+        Set(ClipboardUnicodeTextFormat, Utf16Bytes(units), Utf16ToWtf8(units));
     }
 
     bool IsOpen() const { return CountedClipboard::IsOpen(); }
@@ -160,6 +163,8 @@ public:
     bool HeldByAnotherProgram = false;
 
 private:
+    std::deque<std::u16string> unitsRead_;
+
     void OpenSystemClipboard() override {
         if (HeldByAnotherProgram) RaiseError(ClipboardOpenMessage);
         ++SystemOpenings;
@@ -260,6 +265,16 @@ public:
         return out;
     }
 
+    bool DecodesTo(std::string_view text, std::u16string_view units) override {
+        ++Comparisons;
+        const LeadByteSet leadBytes = Id == Utf8CodePage ? LeadByteSet() : LeadByteSet::Cp932();
+        return brhtml::DecodesTo(text, units, leadBytes, [this](std::string_view piece, char16_t* out) {
+            const std::u16string codes = ToUtf16(Text(piece));
+            std::copy(codes.begin(), codes.end(), out);
+            return codes.size();
+        });
+    }
+
     unsigned LegacyIdentifier() override { return LegacyId; }
 
     // Nothing for a byte of 0x80 or above that does not start a known
@@ -292,6 +307,7 @@ public:
     unsigned Id = 932;
     unsigned LegacyId = 932;
     int LegacyConversions = 0;
+    int Comparisons = 0;
 
 private:
     static const std::map<char16_t, Text>& Known() {

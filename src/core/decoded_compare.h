@@ -1,0 +1,33 @@
+#pragma once
+// Whether a text in a code page decodes into given UTF-16 code units,
+// without making the whole decoded text: the clipboard's ANSI text is held
+// against its Unicode text this way, and a large text costs a small buffer
+// that stays in the cache instead of a second text in new memory.
+
+#include <cstddef>
+#include <functional>
+#include <string_view>
+
+#include "core/lead_bytes.h"
+
+namespace brhtml {
+
+// Decodes a piece of text into the code units at out, at most one unit per
+// byte, and returns how many it wrote; raises when the system cannot
+// convert. A piece given to it always ends at the end of a character.
+using DecodePiece = std::function<std::size_t(std::string_view piece, char16_t* out)>;
+
+// The bytes a piece holds, unless no place to cut is near.
+inline constexpr std::size_t DecodePieceSize = std::size_t{1} << 16;
+
+// Whether decode, given the whole text at once, would give exactly units.
+// The text goes to decode in pieces of about pieceSize bytes, each cut right
+// after an ASCII byte that is no lead byte: whether a decoder takes it as the
+// second byte of a lead byte before it (though invalid there) or as a
+// character of its own, a character ends with it, so none straddles a cut. Runs of ASCII are
+// compared without decode when it gives every ASCII byte as the same unit
+// (asked once). Stops at the first difference.
+bool DecodesTo(std::string_view text, std::u16string_view units, const LeadByteSet& leadBytes,
+               const DecodePiece& decode, std::size_t pieceSize = DecodePieceSize);
+
+}  // namespace brhtml

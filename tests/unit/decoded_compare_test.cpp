@@ -1,0 +1,132 @@
+// DecodesTo against decoding the whole text at once, with decoders that
+// take a lead byte before an invalid second byte in either of the ways
+// systems do, and pieces small enough to be cut at every place a cut can go.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/decoded_compare.h"
+#include "core/unicode.h"
+#include "test_util.h"
+
+namespace brhtml {
+namespace {
+
+using test::Hex;
+using test::Units;
+
+const LeadByteSet Leads{{0x81, 0x9F}, {0xE0, 0xFC}};
+
+enum class Pairing {
+    TakesNextByte,        // a lead byte takes any byte after it along
+    InvalidSecondAlone,   // a second byte below 0x40 is a character of its own
+    TakesNextNoAscii,     // as the first, and 0x5C is the yen sign
+    Utf8,                 // UTF-8, without lead bytes
+};
+
+const LeadByteSet& LeadsOf(Pairing pairing) {
+    static const LeadByteSet none;
+    return pairing == Pairing::Utf8 ? none : Leads;
+}
+
+// A toy double-byte code page: ASCII as itself, a pair as a unit of its
+// own, a lead byte without its pair and any other byte as units of their own.
+std::u16string Decode(std::string_view text, Pairing pairing) {
+    if (pairing == Pairing::Utf8) return Wtf8ToUtf16(text);
+    std::u16string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto b = static_cast<unsigned char>(text[i]);
+        if (Leads.IsLead(b)) {
+            const bool paired = i + 1 < text.size() &&
+                                (pairing != Pairing::InvalidSecondAlone || static_cast<unsigned char>(text[i + 1]) >= 0x40);
+            if (paired) {
+                out += static_cast<char16_t>(0x4000 + (b << 8 ^ static_cast<unsigned char>(text[++i])));
+            } else {
+                out += u'\x30FB';
+            }
+        } else if (b == 0x5C && pairing == Pairing::TakesNextNoAscii) {
+            out += u'\xA5';
+        } else {
+            out += static_cast<char16_t>(b < 0x80 ? b : 0xFF00 + b);
+        }
+    }
+    return out;
+}
+
+struct Pieces {
+    Pairing With;
+    std::vector<std::string> Seen;
+    DecodePiece Decoder() {
+        return [this](std::string_view piece, char16_t* out) {
+            Seen.emplace_back(piece);
+            const std::u16string units = Decode(piece, With);
+            std::copy(units.begin(), units.end(), out);
+            return units.size();
+        };
+    }
+};
+
+TEST(DecodesTo, SameAsDecodingTheWholeText) {
+    const std::vector<std::string> texts = {
+        "",
+        "plain ASCII text that is longer than a block of sixteen",
+        "\x93\xfa\x96\x7b\x8c\xea",                       // three pairs
+        "a\x93\xfa b\x96\x7b\r\n\x8c\xea.",               // pairs between ASCII
+        "\x81\n\x81\x0a\x82 x",                           // lead bytes before invalid second bytes
+        "\x81\x81\x81 \x81\x81 ",                         // runs of lead bytes before ASCII
+        "\x93\xfa\x96\x7b\x8c\xea\x93\xfa\x96\x7b\x8c",   // pairs only, a lead byte at the end
+        "\xa0\xa1 \xfd\xfe\xff\x80 ASCII after",          // bytes that are no lead byte
+        "yen \x5c and \x81\x5c and \x5c\x81",             // 0x5C alone and as a second byte
+        std::string("NUL\0inside\x81\0", 13),
+        "\xe6\x97\xa5\xe6\x9c\xac text \xc3\xa9 \xf0\x9f\x98\x80\r\n",  // UTF-8: 日本 text é 😀
+        "\xe6\x97 cut \xe6\x97\xa5\xe6 \xf0\x9f\x98",     // UTF-8 sequences cut short
+    };
+    const std::vector<std::size_t> pieceSizes = {1, 2, 3, 4, 5, 7, 9, DecodePieceSize};
+    for (Pairing pairing : {Pairing::TakesNextByte, Pairing::InvalidSecondAlone, Pairing::TakesNextNoAscii, Pairing::Utf8}) {
+        for (const std::string& text : texts) {
+            const std::u16string whole = Decode(text, pairing);
+            // The units the whole text gives, each changed in turn, cut short
+            // and made longer: only the first is the text's.
+            std::vector<std::u16string> candidates = {whole, whole + u'x'};
+            for (std::size_t at = 0; at < whole.size(); ++at) {
+                std::u16string changed = whole;
+                changed[at] = static_cast<char16_t>(changed[at] ^ 0x20);
+                candidates.push_back(changed);
+                candidates.push_back(whole.substr(0, at));
+            }
+            for (std::size_t pieceSize : pieceSizes) {
+                for (const std::u16string& units : candidates) {
+                    SCOPED_TRACE(Hex(text) + " as " + Units(units) + ", pieces of " + std::to_string(pieceSize) +
+                                 ", pairing " + std::to_string(static_cast<int>(pairing)));
+                    Pieces pieces{pairing, {}};
+                    EXPECT_EQ(DecodesTo(text, units, LeadsOf(pairing), pieces.Decoder(), pieceSize), units == whole);
+                }
+            }
+        }
+    }
+}
+
+TEST(DecodesTo, CutsLongTextsIntoPiecesAndSkipsAsciiRuns) {
+    std::string text;
+    for (int i = 0; i < 200; ++i) text += "\x93\xfa\x96\x7b\r\n";
+    Pieces pieces{Pairing::TakesNextByte, {}};
+    ASSERT_TRUE(DecodesTo(text, Decode(text, pieces.With), Leads, pieces.Decoder(), 64));
+    // The ASCII check, then pieces near the size asked for.
+    ASSERT_GT(pieces.Seen.size(), 10u);
+    for (std::size_t i = 1; i < pieces.Seen.size(); ++i) EXPECT_LE(pieces.Seen[i].size(), 64u) << i;
+
+    // Without a non-ASCII byte, decode is only asked about ASCII itself.
+    const std::string ascii(1000, 'a');
+    Pieces asciiPieces{Pairing::TakesNextByte, {}};
+    EXPECT_TRUE(DecodesTo(ascii, Decode(ascii, asciiPieces.With), Leads, asciiPieces.Decoder(), 64));
+    EXPECT_EQ(asciiPieces.Seen.size(), 1u);
+    // A decoder that does not keep ASCII decodes it all.
+    Pieces yen{Pairing::TakesNextNoAscii, {}};
+    EXPECT_TRUE(DecodesTo(ascii, Decode(ascii, yen.With), Leads, yen.Decoder(), 64));
+    EXPECT_GT(yen.Seen.size(), 10u);
+}
+
+}  // namespace
+}  // namespace brhtml
