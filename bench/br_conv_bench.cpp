@@ -212,10 +212,22 @@ void PipelineUtf8(benchmark::State& state, const Text& input) {
     RunBesideMemcpy(state, input, [](const Text& in) { return Convert<Yes>(br_conv::CopyToConvert(in), LeadByteSet()); });
 }
 
-// The Unicode clipboard route whole: CF_UNICODETEXT read into UTF-8 with
-// room, the conversion, and back into the UTF-16 the clipboard is handed.
+// The Unicode clipboard route whole: CF_UNICODETEXT read into a UTF-16 text
+// with room to convert (the read is counted), the conversion on its code
+// units in that text's memory, and the UTF-16 text the clipboard is handed.
 template <bool Yes>
 void PipelineUnicodeClipboard(benchmark::State& state, const Text& input) {
+    const std::u16string_view units(reinterpret_cast<const char16_t*>(input.data()), input.size() / 2);
+    RunBesideMemcpy(state, input, [&](const Text&) {
+        std::u16string text = br_conv::EscapeAndConvertLineBreaks(br_conv::CopyToConvert(units));
+        return br_conv::LinkUrls(std::move(text), [](const Text&) { return Yes; });
+    });
+}
+
+// The route it replaces, for comparison: CF_UNICODETEXT read into WTF-8
+// with room, the conversion on those bytes, and back into UTF-16.
+template <bool Yes>
+void PipelineUnicodeClipboardWtf8(benchmark::State& state, const Text& input) {
     const std::u16string_view units(reinterpret_cast<const char16_t*>(input.data()), input.size() / 2);
     RunBesideMemcpy(state, input, [&](const Text&) {
         return Wtf8ToUtf16(Convert<Yes>(Utf16ToWtf8(units, br_conv::CapacityToConvert), LeadByteSet()));
@@ -259,6 +271,10 @@ int main(int argc, char** argv) {
         Register("pipeline_no_utf8" + suffix, lang, Variant::SparseUtf8, PipelineUtf8<false>);
         Register("pipeline_yes_unicode_clipboard" + suffix, lang, Variant::SparseUtf16, PipelineUnicodeClipboard<true>);
         Register("pipeline_no_unicode_clipboard" + suffix, lang, Variant::SparseUtf16, PipelineUnicodeClipboard<false>);
+        Register("pipeline_yes_unicode_clipboard_wtf8" + suffix, lang, Variant::SparseUtf16,
+                 PipelineUnicodeClipboardWtf8<true>);
+        Register("pipeline_no_unicode_clipboard_wtf8" + suffix, lang, Variant::SparseUtf16,
+                 PipelineUnicodeClipboardWtf8<false>);
     }
     benchmark::RegisterBenchmark("LinkUrls_url_every_200_no_by_size_mib/english", LinkScaling)
         ->Arg(1)->Arg(4)->Arg(16)->Arg(64)

@@ -1,11 +1,15 @@
 // br_conv on any bytes, under a lead-byte set and a script of answers taken
-// from the input.
+// from the input; and the operations on UTF-16 code units (the same bytes in
+// pairs) against the route through WTF-8 that they replace.
 
 #include <algorithm>
+#include <functional>
+#include <optional>
 #include <string_view>
 #include <vector>
 
 #include "core/br_conv.h"
+#include "core/unicode.h"
 #include "lead_bytes_from.h"
 #include "reference.h"
 
@@ -97,6 +101,69 @@ void CheckLinks(const Text& text, const LeadByteSet& lead, Input& input) {
                       }) == reference);
 }
 
+// What an operation gave: its result, or nothing when it raised
+// ERangeError (any other error stops the run).
+template <class Result>
+std::optional<Result> Outcome(const std::function<Result()>& operation) {
+    try {
+        return operation();
+    } catch (const ERangeError&) {
+        return std::nullopt;
+    }
+}
+
+// A copy of the units with the capacity given; none to spare for 0.
+std::u16string UnitsWithRoom(std::size_t capacity, const std::u16string& units) {
+    std::u16string copy;
+    copy.reserve(capacity);
+    copy = units;
+    if (capacity == 0) copy.shrink_to_fit();
+    return copy;
+}
+
+// Each UTF-16 operation gives what the byte operation gives on the units'
+// WTF-8 form, converted back, and raises where that route raises; LinkUrls
+// asks the same questions. With the room a read gives (CopyToConvert), with
+// room for every unit a conversion may add, and without room.
+void CheckUtf16(const std::u16string& units, const std::vector<std::uint8_t>& answers) {
+    const auto viaWtf8 = [&](const std::function<Text(Text)>& operation) {
+        return Outcome<std::u16string>([&] { return Wtf8ToUtf16(operation(Utf16ToWtf8(units))); });
+    };
+    BRHTML_FUZZ_CHECK(Outcome<bool>([&] { return br_conv::HasSpecialChars(units); }) ==
+                      Outcome<bool>([&] { return br_conv::HasSpecialChars(Utf16ToWtf8(units)); }));
+
+    const std::size_t rooms[] = {br_conv::CapacityToConvert(units.size()), units.size() * 6 + 16, 0};
+    const auto escaped = viaWtf8([](Text text) { return br_conv::EscapeAndConvertLineBreaks(std::move(text)); });
+    const auto broken = viaWtf8([](Text text) { return br_conv::ConvertLineBreaks(std::move(text)); });
+    for (std::size_t room : rooms) {
+        BRHTML_FUZZ_CHECK(Outcome<std::u16string>([&] {
+                              return br_conv::EscapeAndConvertLineBreaks(UnitsWithRoom(room, units));
+                          }) == escaped);
+        BRHTML_FUZZ_CHECK(Outcome<std::u16string>([&] {
+                              return br_conv::ConvertLineBreaks(UnitsWithRoom(room, units));
+                          }) == broken);
+    }
+
+    const auto answer = [&](std::size_t question) { return (answers[question % answers.size()] & 1) != 0; };
+    std::vector<Text> expectedAsked;
+    const auto linked = viaWtf8([&](Text text) {
+        return br_conv::LinkUrls(std::move(text), LeadByteSet(), [&](const Text& href) {
+            expectedAsked.push_back(href);
+            return answer(expectedAsked.size() - 1);
+        });
+    });
+    for (std::size_t room : {std::size_t{0}, linked ? linked->size() : 0, units.size() * 2 + 64}) {
+        std::vector<Text> asked;
+        BRHTML_FUZZ_CHECK(Outcome<std::u16string>([&] {
+                              return br_conv::LinkUrls(UnitsWithRoom(room, units), [&](const Text& href) {
+                                  asked.push_back(href);
+                                  return answer(asked.size() - 1);
+                              });
+                          }) == linked);
+        BRHTML_FUZZ_CHECK(asked == expectedAsked);
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -114,5 +181,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CheckLineBreaks(text);
     Input script(answers.data(), answers.size());
     CheckLinks(text, lead, script);
+
+    // The text's bytes in pairs as UTF-16 code units, little-endian.
+    std::u16string units;
+    for (std::size_t i = 0; i + 1 < text.size(); i += 2) {
+        units += static_cast<char16_t>(static_cast<unsigned char>(text[i]) | static_cast<unsigned char>(text[i + 1]) << 8);
+    }
+    CheckUtf16(units, answers);
     return 0;
 }

@@ -4,7 +4,9 @@
 #include <array>
 #include <cstring>
 #include <cstdint>
+#include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -14,12 +16,42 @@ namespace brhtml::br_conv {
 
 namespace {
 
+// The operations run alike on bytes (char) and on UTF-16 code units
+// (char16_t). Every byte they look for, replace or add is ASCII, and a UTF-16
+// text holds those as single units, so on UTF-16 they give the units of what
+// they give on the text's WTF-8 form; a unit above 0x7F is never one of them.
+template <class Char>
+using ViewOf = std::basic_string_view<Char>;
+template <class Char>
+using StringOf = std::basic_string<Char>;
+
 using View = std::string_view;
 constexpr std::size_t NotFound = View::npos;
 
-constexpr unsigned char Byte(char c) { return static_cast<unsigned char>(c); }
-
 using byte_scan::Replacement;
+
+// An ASCII literal in either unit type.
+template <std::size_t N>
+struct Ascii {
+    char Bytes[N - 1];
+    char16_t Units[N - 1];
+
+    consteval Ascii(const char (&text)[N]) : Bytes{}, Units{} {
+        for (std::size_t i = 0; i + 1 < N; ++i) {
+            Bytes[i] = text[i];
+            Units[i] = static_cast<char16_t>(text[i]);
+        }
+    }
+
+    template <class Char>
+    constexpr ViewOf<Char> As() const {
+        if constexpr (std::is_same_v<Char, char>) {
+            return {Bytes, N - 1};
+        } else {
+            return {Units, N - 1};
+        }
+    }
+};
 
 constexpr std::array<Replacement, 4> Entities{{
     {'"', "&quot;"},
@@ -41,13 +73,58 @@ constexpr std::array<Replacement, 6> EntitiesAndLineBreaks{{
 
 static_assert(byte_scan::ReplaceTable<6>::Fits(EntitiesAndLineBreaks));
 
-const byte_scan::ReplaceTable<4> SpecialCharReplacer(Entities);
-const byte_scan::ReplaceTable<2> LineBreakReplacer(LineBreaks);
-const byte_scan::ReplaceTable<6> SpecialCharOrLineBreakReplacer(EntitiesAndLineBreaks);
+template <class Char>
+const byte_scan::ReplaceTable<4, Char> SpecialCharReplacer(Entities);
+template <class Char>
+const byte_scan::ReplaceTable<2, Char> LineBreakReplacer(LineBreaks);
+template <class Char>
+const byte_scan::ReplaceTable<6, Char> SpecialCharOrLineBreakReplacer(EntitiesAndLineBreaks);
 
-// The bytes of the table in a text, counted before anything is written.
+// The size a text's checks run on, plus what an operation adds. For bytes
+// it is the text's size. For UTF-16 it is the size of the text's WTF-8
+// form, which the UTF-8 route converts and checks: a UTF-16 text fails
+// exactly where that route fails. Every addition is ASCII, one unit per
+// byte. The WTF-8 size is counted only when three bytes a unit could pass
+// the limit; no text that fits in memory with room to spare needs it.
+class CheckedSize {
+public:
+    explicit CheckedSize(std::string_view text) : size_(text.size()), exact_(true) {}
+    explicit CheckedSize(std::u16string_view units) : units_(units), exact_(false) {
+        // A unit takes at most three bytes. Beyond the limit, counted at once.
+        if (units.size() <= static_cast<std::size_t>(MaxTextLength)) {
+            size_ = 3 * units.size();
+        } else {
+            Count();
+        }
+    }
+
+    // Raises ERangeError unless the size plus added fits a text.
+    void Require(std::int64_t added) {
+        if (Fits(added)) return;
+        if (!exact_) {
+            Count();
+            if (Fits(added)) return;
+        }
+        RaiseRangeError();
+    }
+
+private:
+    bool Fits(std::int64_t added) const {
+        return static_cast<std::int64_t>(size_) + added <= static_cast<std::int64_t>(MaxTextLength);
+    }
+    void Count() {
+        size_ = byte_scan::Wtf8Length(units_.data(), units_.data() + units_.size());
+        exact_ = true;
+    }
+
+    std::u16string_view units_;
+    std::size_t size_ = 0;
+    bool exact_;
+};
+
+// The units of the table in a text, counted before anything is written.
 // Size is the result's; Room what converting in the text's own memory takes:
-// its size plus every byte the replacements add before any removal, as the
+// its size plus every unit the replacements add before any removal, as the
 // unread rest must stay ahead of what is written.
 struct ReplacedSize {
     std::size_t Size;
@@ -57,26 +134,27 @@ struct ReplacedSize {
 // The first `steps` entries of the table make an intermediate text of their
 // own (the escaped text before its line breaks are converted), which must
 // fit a text as well.
-template <std::size_t N>
-ReplacedSize CountReplaced(View text, const byte_scan::ReplaceTable<N>& table, std::size_t steps) {
+template <class Char, std::size_t N>
+ReplacedSize CountReplaced(ViewOf<Char> text, CheckedSize& checked, const byte_scan::ReplaceTable<N, Char>& table,
+                           std::size_t steps) {
     const auto counts = byte_scan::CountEach(table.Bytes(), text.data(), text.data() + text.size());
-    std::int64_t size = static_cast<std::int64_t>(text.size());
+    std::int64_t added = 0;
     std::size_t room = text.size();
     for (std::size_t i = 0; i < N; ++i) {
-        if (i == steps) RequireTextSize(size);
+        if (i == steps) checked.Require(added);
         const std::size_t with = table.Replacements()[i].With.size();
-        size += static_cast<std::int64_t>(counts[i]) * (static_cast<std::int64_t>(with) - 1);
+        added += static_cast<std::int64_t>(counts[i]) * (static_cast<std::int64_t>(with) - 1);
         if (with > 1) room += counts[i] * (with - 1);
     }
-    RequireTextSize(size);
-    return {static_cast<std::size_t>(size), room};
+    checked.Require(added);
+    return {static_cast<std::size_t>(static_cast<std::int64_t>(text.size()) + added), room};
 }
 
-// The text with every byte of the table replaced, in a new text of the
+// The text with every unit of the table replaced, in a new text of the
 // size counted before.
-template <std::size_t N>
-Text WriteReplacedCopy(const Text& text, std::size_t size, const byte_scan::ReplaceTable<N>& table) {
-    Text result;
+template <class Char, std::size_t N>
+StringOf<Char> WriteReplacedCopy(ViewOf<Char> text, std::size_t size, const byte_scan::ReplaceTable<N, Char>& table) {
+    StringOf<Char> result;
     result.resize(size + byte_scan::WriteRoom);
     byte_scan::WriteReplaced(table, text.data(), text.data() + text.size(), result.data());
     result.resize(size);
@@ -87,34 +165,38 @@ Text WriteReplacedCopy(const Text& text, std::size_t size, const byte_scan::Repl
 // once at the size counted first.
 template <std::size_t N>
 Text ReplaceEach(const Text& text, const byte_scan::ReplaceTable<N>& table, std::size_t steps = N) {
-    RequireTextSize(text);
-    return WriteReplacedCopy(text, CountReplaced(text, table, steps).Size, table);
+    CheckedSize checked{View(text)};
+    checked.Require(0);
+    return WriteReplacedCopy<char>(text, CountReplaced<char>(text, checked, table, steps).Size, table);
 }
 
-// For converting a text in its own memory: grows it to room bytes (within
-// its capacity) and moves its bytes to their end, where the conversion reads
+// For converting a text in its own memory: grows it to room units (within
+// its capacity) and moves its units to their end, where the conversion reads
 // them while it writes from the front; returns them. Only the pages up to
 // room are touched.
-View MoveToEnd(Text& text, std::size_t room) {
+template <class Char>
+ViewOf<Char> MoveToEnd(StringOf<Char>& text, std::size_t room) {
     const std::size_t size = text.size();
     text.resize(room);
-    char* const moved = text.data() + (room - size);
-    std::memmove(moved, text.data(), size);
-    return View(moved, size);
+    Char* const moved = text.data() + (room - size);
+    std::memmove(moved, text.data(), size * sizeof(Char));
+    return ViewOf<Char>(moved, size);
 }
 
 // The same in the text's own memory when its capacity holds the room the
-// conversion needs: the text's size, the bytes the replacements add and
-// WriteRoom, which keeps the writer WriteRoom bytes behind the reader.
+// conversion needs: the text's size, the units the replacements add and
+// WriteRoom, which keeps the writer WriteRoom units behind the reader.
 // Otherwise in a new text, as above.
-template <std::size_t N>
-Text ReplaceEachInPlace(Text&& text, const byte_scan::ReplaceTable<N>& table, std::size_t steps = N) {
-    RequireTextSize(text);
-    const ReplacedSize counted = CountReplaced(text, table, steps);
+template <class Char, std::size_t N>
+StringOf<Char> ReplaceEachInPlace(StringOf<Char>&& text, const byte_scan::ReplaceTable<N, Char>& table,
+                                  std::size_t steps = N) {
+    CheckedSize checked{ViewOf<Char>(text)};
+    checked.Require(0);
+    const ReplacedSize counted = CountReplaced<Char>(text, checked, table, steps);
     const std::size_t room = counted.Room + byte_scan::WriteRoom;
-    if (room > text.capacity()) return WriteReplacedCopy(text, counted.Size, table);
-    const View moved = MoveToEnd(text, room);
-    const char* const end = byte_scan::WriteReplaced(table, moved.data(), moved.data() + moved.size(), text.data());
+    if (room > text.capacity()) return WriteReplacedCopy<Char>(text, counted.Size, table);
+    const ViewOf<Char> moved = MoveToEnd(text, room);
+    const Char* const end = byte_scan::WriteReplaced(table, moved.data(), moved.data() + moved.size(), text.data());
     text.resize(static_cast<std::size_t>(end - text.data()));
     return std::move(text);
 }
@@ -124,10 +206,11 @@ Text ReplaceEachInPlace(Text&& text, const byte_scan::ReplaceTable<N>& table, st
 constexpr byte_scan::ByteSet<1> Nul{0};
 constexpr byte_scan::ByteSet<1> Colon{':'};
 
-// The part of a text that the character-aware search looks at: the bytes
+// The part of a text that the character-aware search looks at: the units
 // before its first NUL.
-View BeforeNul(View text) {
-    const char* const nul = byte_scan::FindAny(Nul, text.data(), text.data() + text.size());
+template <class Char>
+ViewOf<Char> BeforeNul(ViewOf<Char> text) {
+    const Char* const nul = byte_scan::FindAny(Nul, text.data(), text.data() + text.size());
     return text.substr(0, static_cast<std::size_t>(nul - text.data()));
 }
 
@@ -135,45 +218,54 @@ View BeforeNul(View text) {
 // character: it does when an odd number of lead bytes stand right before
 // it, counted back to the start of the searched text. Matches must be tested
 // in increasing order; the count of the previous one is kept so that a long
-// run of lead bytes is never walked twice.
+// run of lead bytes is never walked twice. UTF-16 has no lead bytes: no
+// match starts inside a character there.
+template <class Char>
 class TrailByteTest {
 public:
-    TrailByteTest(View text, const LeadByteSet& leadBytes) : text_(text), leadBytes_(leadBytes) {}
+    TrailByteTest(ViewOf<Char> text, const LeadByteSet& leadBytes) : text_(text), leadBytes_(leadBytes) {}
 
     bool StartsOnTrailByte(std::size_t index) {
-        std::size_t count = 0;
-        for (std::size_t i = index; i > 0 && leadBytes_.IsLead(text_[i - 1]); --i) {
-            if (i - 1 == lastIndex_) {
-                count += 1 + lastCount_;
-                break;
+        if constexpr (!std::is_same_v<Char, char>) {
+            return false;
+        } else {
+            std::size_t count = 0;
+            for (std::size_t i = index; i > 0 && leadBytes_.IsLead(text_[i - 1]); --i) {
+                if (i - 1 == lastIndex_) {
+                    count += 1 + lastCount_;
+                    break;
+                }
+                ++count;
             }
-            ++count;
+            lastIndex_ = index;
+            lastCount_ = count;
+            return count % 2 == 1;
         }
-        lastIndex_ = index;
-        lastCount_ = count;
-        return count % 2 == 1;
     }
 
 private:
-    View text_;
+    ViewOf<Char> text_;
     const LeadByteSet& leadBytes_;
     std::size_t lastIndex_ = NotFound;
     std::size_t lastCount_ = 0;
 };
 
 // Index of the first match of pattern in text that CharAwareFind accepts.
-std::size_t CharAwareIndex(View pattern, View text, const LeadByteSet& leadBytes) {
+template <class Char>
+std::size_t CharAwareIndex(ViewOf<Char> pattern, ViewOf<Char> text, const LeadByteSet& leadBytes) {
     if (pattern.empty() || text.empty()) return NotFound;
-    const View searched = BeforeNul(text);
-    TrailByteTest test(text, leadBytes);
+    const ViewOf<Char> searched = BeforeNul(text);
+    TrailByteTest<Char> test(text, leadBytes);
     for (std::size_t i = searched.find(pattern); i != NotFound; i = searched.find(pattern, i + 1)) {
         if (!test.StartsOnTrailByte(i)) return i;
     }
     return NotFound;
 }
 
-constexpr View Schemes[] = {"http", "https", "ftp"};
-constexpr View SchemeEnd = "://";
+constexpr Ascii Http("http");
+constexpr Ascii Https("https");
+constexpr Ascii Ftp("ftp");
+constexpr Ascii SchemeEnd("://");
 
 // Index of the first URL prefix in a text already cut at its first NUL that
 // CharAwareFind would accept for its own prefix. All three prefixes end in
@@ -181,14 +273,16 @@ constexpr View SchemeEnd = "://";
 // given "://"; walking the "://" once therefore meets every candidate of all
 // three in text order, and the first accepted one is the leftmost of the
 // three searches' results.
-std::size_t UrlStartIndex(View searched, const LeadByteSet& leadBytes) {
-    TrailByteTest test(searched, leadBytes);
-    const char* const end = searched.data() + searched.size();
-    for (const char* colon = byte_scan::FindAny(Colon, searched.data(), end); colon != end;
+template <class Char>
+std::size_t UrlStartIndex(ViewOf<Char> searched, const LeadByteSet& leadBytes) {
+    const ViewOf<Char> schemes[] = {Http.As<Char>(), Https.As<Char>(), Ftp.As<Char>()};
+    TrailByteTest<Char> test(searched, leadBytes);
+    const Char* const end = searched.data() + searched.size();
+    for (const Char* colon = byte_scan::FindAny(Colon, searched.data(), end); colon != end;
          colon = byte_scan::FindAny(Colon, colon + 1, end)) {
         const std::size_t sep = static_cast<std::size_t>(colon - searched.data());
-        if (!searched.substr(sep).starts_with(SchemeEnd)) continue;
-        for (View scheme : Schemes) {
+        if (!searched.substr(sep).starts_with(SchemeEnd.As<Char>())) continue;
+        for (ViewOf<Char> scheme : schemes) {
             if (sep < scheme.size() || searched.substr(sep - scheme.size(), scheme.size()) != scheme) continue;
             const std::size_t start = sep - scheme.size();
             if (!test.StartsOnTrailByte(start)) return start;
@@ -203,21 +297,36 @@ constexpr std::array<bool, 256> MakeUrlChars() {
     for (int c = 'a'; c <= 'z'; ++c) url[static_cast<std::size_t>(c)] = true;
     for (int c = 'A'; c <= 'Z'; ++c) url[static_cast<std::size_t>(c)] = true;
     for (int c = '0'; c <= '9'; ++c) url[static_cast<std::size_t>(c)] = true;
-    for (char c : View(":/_.%~#-=+&?;")) url[Byte(c)] = true;
+    for (char c : View(":/_.%~#-=+&?;")) url[static_cast<unsigned char>(c)] = true;
     return url;
 }
 
 constexpr std::array<bool, 256> UrlChars = MakeUrlChars();
 
-// The entities that escaping makes of characters that end a URL.
-bool BeginsClosingEntity(View text) {
-    return text.starts_with("&quot;") || text.starts_with("&lt;") || text.starts_with("&gt;");
+// Every URL character is ASCII: a unit above 0xFF is none.
+template <class Char>
+bool IsUrlChar(Char c) {
+    const unsigned value = byte_scan::ValueOf(c);
+    return value < UrlChars.size() && UrlChars[value];
 }
 
-std::size_t UrlLengthAt(View text, std::size_t start) {
+constexpr Ascii QuotEntity("&quot;");
+constexpr Ascii LtEntity("&lt;");
+constexpr Ascii GtEntity("&gt;");
+constexpr Ascii AmpEntity("&amp;");
+
+// The entities that escaping makes of characters that end a URL.
+template <class Char>
+bool BeginsClosingEntity(ViewOf<Char> text) {
+    return text.starts_with(QuotEntity.As<Char>()) || text.starts_with(LtEntity.As<Char>()) ||
+           text.starts_with(GtEntity.As<Char>());
+}
+
+template <class Char>
+std::size_t UrlLengthAt(ViewOf<Char> text, std::size_t start) {
     std::size_t i = start;
-    while (i < text.size() && UrlChars[Byte(text[i])]) {
-        if (text[i] == '&' && BeginsClosingEntity(text.substr(i))) break;
+    while (i < text.size() && IsUrlChar(text[i])) {
+        if (text[i] == Char('&') && BeginsClosingEntity(text.substr(i))) break;
         ++i;
     }
     return i - start;
@@ -227,7 +336,8 @@ std::size_t UrlLengthAt(View text, std::size_t start) {
 // search finds, or NotFound) turned back into "&", as the two pieces before
 // and after the dropped "amp;" (the second empty, at the URL's end, when
 // there is none).
-std::array<View, 2> HrefForm(View url, std::size_t amp) {
+template <class Char>
+std::array<ViewOf<Char>, 2> HrefForm(ViewOf<Char> url, std::size_t amp) {
     if (amp == NotFound) return {url, url.substr(url.size())};
     return {url.substr(0, amp + 1), url.substr(amp + 5)};
 }
@@ -239,80 +349,58 @@ struct Link {
     std::size_t Amp;     // index in the URL of the "&amp;" whose "amp;" the href form drops, or NotFound
 };
 
+constexpr Ascii AnchorOpen("<a href=\"");
+constexpr Ascii AnchorHrefEnd("\">");
+constexpr Ascii AnchorClose("</a>");
+
 // Writes the text with an anchor around each link from out on and returns
 // the end. out may lie before the text in the same buffer by at least the
-// bytes the anchors add: each anchor's opening, href form included, ends
-// before its URL's bytes, which are read after it, and every piece is moved
+// units the anchors add: each anchor's opening, href form included, ends
+// before its URL's units, which are read after it, and every piece is moved
 // with memmove.
-char* WriteLinked(View text, const std::vector<Link>& links, char* out) {
-    const auto put = [&out](View piece) {
-        std::memmove(out, piece.data(), piece.size());
+template <class Char>
+Char* WriteLinked(ViewOf<Char> text, const std::vector<Link>& links, Char* out) {
+    const auto put = [&out](ViewOf<Char> piece) {
+        std::memmove(out, piece.data(), piece.size() * sizeof(Char));
         out += piece.size();
     };
     std::size_t copied = 0;
     for (const Link& link : links) {
-        const View url = text.substr(link.Start, link.Length);
+        const ViewOf<Char> url = text.substr(link.Start, link.Length);
         put(text.substr(copied, link.Start - copied));
-        put("<a href=\"");
-        for (View piece : HrefForm(url, link.Amp)) put(piece);
-        put("\">");
+        put(AnchorOpen.As<Char>());
+        for (ViewOf<Char> piece : HrefForm(url, link.Amp)) put(piece);
+        put(AnchorHrefEnd.As<Char>());
         put(url);
-        put("</a>");
+        put(AnchorClose.As<Char>());
         copied = link.Start + link.Length;
     }
     put(text.substr(copied));
     return out;
 }
 
-// The bytes an anchor adds around its href form and link text.
+// The units an anchor adds around its href form and link text.
 constexpr std::size_t AnchorOverhead = View("<a href=\"\"></a>").size();
 
-// Position of an index into a text whose length has been checked.
-Pos PosOf(std::size_t index) { return index == NotFound ? 0 : static_cast<Pos>(index + 1); }
-
-}  // namespace
-
-bool HasSpecialChars(const Text& text) {
-    const char* const end = text.data() + text.size();
-    return byte_scan::FindAny(SpecialCharReplacer.Bytes(), text.data(), end) != end;
+// The href form as the question's text. A URL's units are all ASCII, so a
+// UTF-16 URL's bytes are its units narrowed: those of its WTF-8 form.
+template <class Char>
+void AppendHref(Text& href, ViewOf<Char> piece) {
+    if constexpr (std::is_same_v<Char, char>) {
+        href.append(piece);
+    } else {
+        for (Char c : piece) href += static_cast<char>(c);
+    }
 }
 
-Text EscapeSpecialChars(const Text& text) { return ReplaceEach(text, SpecialCharReplacer); }
-
-Text ConvertLineBreaks(const Text& text) { return ReplaceEach(text, LineBreakReplacer); }
-
-Text ConvertLineBreaks(Text&& text) { return ReplaceEachInPlace(std::move(text), LineBreakReplacer); }
-
-Text EscapeAndConvertLineBreaks(const Text& text) {
-    return ReplaceEach(text, SpecialCharOrLineBreakReplacer, Entities.size());
-}
-
-Text EscapeAndConvertLineBreaks(Text&& text) {
-    return ReplaceEachInPlace(std::move(text), SpecialCharOrLineBreakReplacer, Entities.size());
-}
-
-Pos CharAwareFind(const Text& pattern, const Text& text, const LeadByteSet& leadBytes) {
-    RequireTextSize(pattern);
-    RequireTextSize(text);
-    return PosOf(CharAwareIndex(pattern, text, leadBytes));
-}
-
-Pos FindUrlStart(const Text& text, const LeadByteSet& leadBytes) {
-    RequireTextSize(text);
-    return PosOf(UrlStartIndex(BeforeNul(text), leadBytes));
-}
-
-Pos UrlLength(const Text& text, Pos start) {
-    if (start < 1 || start > CheckedAdd(Length(text), 1)) RaiseRangeError();
-    return static_cast<Pos>(UrlLengthAt(text, static_cast<std::size_t>(start - 1)));
-}
-
-Text LinkUrls(Text text, const LeadByteSet& leadBytes, const AskAboutUrl& ask) {
-    RequireTextSize(text);
-    const View input(text);
+template <class Char>
+StringOf<Char> LinkIn(StringOf<Char> text, const LeadByteSet& leadBytes, const AskAboutUrl& ask) {
+    CheckedSize checked{ViewOf<Char>(text)};
+    checked.Require(0);
+    const ViewOf<Char> input(text);
     // The rest is input[rest..]. Its first NUL is the input's first NUL at or
     // after rest, as no URL holds a NUL, so the cut is found once.
-    const View searchable = BeforeNul(input);
+    const ViewOf<Char> searchable = BeforeNul(input);
     auto urlStartFrom = [&](std::size_t rest) {
         return UrlStartIndex(searchable.substr(std::min(rest, searchable.size())), leadBytes);
     };
@@ -320,36 +408,101 @@ Text LinkUrls(Text text, const LeadByteSet& leadBytes, const AskAboutUrl& ask) {
     // Every question first, in text order; the answers do not change where
     // the next URL is. Only the URLs answered Yes are kept.
     std::vector<Link> links;
-    std::int64_t size = static_cast<std::int64_t>(input.size());
+    std::int64_t added = 0;
     Text href;  // reused for every URL
     for (std::size_t rest = 0, start; rest < input.size() && (start = urlStartFrom(rest)) != NotFound;) {
         const std::size_t at = rest + start;
-        const View url = input.substr(at, UrlLengthAt(input, at));
-        const std::size_t amp = CharAwareIndex("&amp;", url, leadBytes);
+        const ViewOf<Char> url = input.substr(at, UrlLengthAt(input, at));
+        const std::size_t amp = CharAwareIndex(AmpEntity.As<Char>(), url, leadBytes);
         href.clear();
-        for (View piece : HrefForm(url, amp)) href.append(piece);
+        for (ViewOf<Char> piece : HrefForm(url, amp)) AppendHref(href, piece);
         if (ask(href)) {
             links.push_back({at, url.size(), amp});
             const std::size_t hrefLength = url.size() - (amp == NotFound ? 0 : 4);
-            size += static_cast<std::int64_t>(AnchorOverhead + hrefLength);
+            added += static_cast<std::int64_t>(AnchorOverhead + hrefLength);
         }
         rest = at + url.size();
     }
     // Every answer No: the text comes back as it came, without a copy.
     if (links.empty()) return text;
 
-    RequireTextSize(size);
-    const auto linkedSize = static_cast<std::size_t>(size);
+    checked.Require(added);
+    const std::size_t linkedSize = input.size() + static_cast<std::size_t>(added);
     if (linkedSize <= text.capacity()) {
         // In the text's own memory.
-        const View moved = MoveToEnd(text, linkedSize);
+        const ViewOf<Char> moved = MoveToEnd(text, linkedSize);
         WriteLinked(moved, links, text.data());
         return text;
     }
-    Text output;
+    StringOf<Char> output;
     output.resize(linkedSize);
     WriteLinked(input, links, output.data());
     return output;
+}
+
+template <class Char>
+bool HoldsSpecialChar(ViewOf<Char> text) {
+    const Char* const end = text.data() + text.size();
+    return byte_scan::FindAny(SpecialCharReplacer<Char>.Bytes(), text.data(), end) != end;
+}
+
+// Position of an index into a text whose length has been checked.
+Pos PosOf(std::size_t index) { return index == NotFound ? 0 : static_cast<Pos>(index + 1); }
+
+}  // namespace
+
+bool HasSpecialChars(const Text& text) { return HoldsSpecialChar<char>(text); }
+
+bool HasSpecialChars(std::u16string_view units) {
+    CheckedSize checked(units);
+    checked.Require(0);
+    return HoldsSpecialChar(units);
+}
+
+Text EscapeSpecialChars(const Text& text) { return ReplaceEach(text, SpecialCharReplacer<char>); }
+
+Text ConvertLineBreaks(const Text& text) { return ReplaceEach(text, LineBreakReplacer<char>); }
+
+Text ConvertLineBreaks(Text&& text) { return ReplaceEachInPlace(std::move(text), LineBreakReplacer<char>); }
+
+std::u16string ConvertLineBreaks(std::u16string&& text) {
+    return ReplaceEachInPlace(std::move(text), LineBreakReplacer<char16_t>);
+}
+
+Text EscapeAndConvertLineBreaks(const Text& text) {
+    return ReplaceEach(text, SpecialCharOrLineBreakReplacer<char>, Entities.size());
+}
+
+Text EscapeAndConvertLineBreaks(Text&& text) {
+    return ReplaceEachInPlace(std::move(text), SpecialCharOrLineBreakReplacer<char>, Entities.size());
+}
+
+std::u16string EscapeAndConvertLineBreaks(std::u16string&& text) {
+    return ReplaceEachInPlace(std::move(text), SpecialCharOrLineBreakReplacer<char16_t>, Entities.size());
+}
+
+Pos CharAwareFind(const Text& pattern, const Text& text, const LeadByteSet& leadBytes) {
+    RequireTextSize(pattern);
+    RequireTextSize(text);
+    return PosOf(CharAwareIndex<char>(pattern, text, leadBytes));
+}
+
+Pos FindUrlStart(const Text& text, const LeadByteSet& leadBytes) {
+    RequireTextSize(text);
+    return PosOf(UrlStartIndex(BeforeNul<char>(text), leadBytes));
+}
+
+Pos UrlLength(const Text& text, Pos start) {
+    if (start < 1 || start > CheckedAdd(Length(text), 1)) RaiseRangeError();
+    return static_cast<Pos>(UrlLengthAt<char>(text, static_cast<std::size_t>(start - 1)));
+}
+
+Text LinkUrls(Text text, const LeadByteSet& leadBytes, const AskAboutUrl& ask) {
+    return LinkIn<char>(std::move(text), leadBytes, ask);
+}
+
+std::u16string LinkUrls(std::u16string text, const AskAboutUrl& ask) {
+    return LinkIn<char16_t>(std::move(text), LeadByteSet(), ask);
 }
 
 }  // namespace brhtml::br_conv

@@ -2,8 +2,17 @@
 // br_conv: the text-to-HTML operations. Each takes whole texts and returns a
 // new value; the unit keeps no state. The lead-byte set is passed in by the
 // caller, and LinkUrls asks its questions through the function it is given.
+//
+// The operations on UTF-16 code units give what the same operation gives on
+// the text's WTF-8 form (Utf16ToWtf8), converted back (Wtf8ToUtf16): the
+// same units, unpaired surrogates and NUL units included, the same
+// questions, and ERangeError exactly where that route raises it, as they
+// check the size of the WTF-8 form plus what they add. They need no copy of
+// the text in another form. A unit above 0x7F is never replaced and never
+// part of a URL.
 
 #include <functional>
+#include <string>
 #include <string_view>
 
 #include "core/lead_bytes.h"
@@ -17,6 +26,9 @@ using AskAboutUrl = std::function<bool(const Text& href)>;
 
 // True if the text holds at least one of the bytes " & < >.
 bool HasSpecialChars(const Text& text);
+// The same for UTF-16 code units; ERangeError when the text's WTF-8 form
+// would be longer than a text can be.
+bool HasSpecialChars(std::u16string_view units);
 
 // The text with each " & < > replaced by &quot; &amp; &lt; &gt;.
 Text EscapeSpecialChars(const Text& text);
@@ -28,6 +40,9 @@ Text ConvertLineBreaks(const Text& text);
 // when its capacity holds the bytes the conversion adds (a text read with
 // room to spare), so that no second copy of a large text is made.
 Text ConvertLineBreaks(Text&& text);
+// The same on UTF-16 code units, in their own memory where the capacity
+// holds the units added (CopyToConvert gives that room).
+std::u16string ConvertLineBreaks(std::u16string&& text);
 
 // The capacity worth giving a text of size bytes read for conversion: room
 // for the markup a usual text gains (a break every few dozen bytes, a few
@@ -42,12 +57,22 @@ inline Text CopyToConvert(std::string_view bytes) {
     return text;
 }
 
+// A copy of the UTF-16 code units with that capacity, counted in units.
+inline std::u16string CopyToConvert(std::u16string_view units) {
+    std::u16string text;
+    text.reserve(CapacityToConvert(units.size()));
+    text.assign(units);
+    return text;
+}
+
 // EscapeSpecialChars and then ConvertLineBreaks, in one pass: the same text.
 // ERangeError when the escaped text alone would be longer than a text can
 // be, as the two steps would raise, even where the final text would fit.
 Text EscapeAndConvertLineBreaks(const Text& text);
 // The same in the text's own memory where it has the room, as above.
 Text EscapeAndConvertLineBreaks(Text&& text);
+// The same on UTF-16 code units, as ConvertLineBreaks above.
+std::u16string EscapeAndConvertLineBreaks(std::u16string&& text);
 
 // Position of the first occurrence of pattern in text that lies before the
 // text's first NUL and does not begin on the second byte of a double-byte
@@ -70,5 +95,9 @@ Pos UrlLength(const Text& text, Pos start);
 // the result is written in one pass, in the text's own memory when its
 // capacity holds the anchors (a text read with room to convert).
 Text LinkUrls(Text text, const LeadByteSet& leadBytes, const AskAboutUrl& ask);
+// The same on UTF-16 code units, which have no lead bytes. ask receives the
+// href form as bytes: a URL's units are all ASCII, and the href is those
+// units narrowed, the bytes the same URL has in the WTF-8 form.
+std::u16string LinkUrls(std::u16string text, const AskAboutUrl& ask);
 
 }  // namespace brhtml::br_conv

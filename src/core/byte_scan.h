@@ -1,29 +1,35 @@
 #pragma once
-// The byte loops under br_conv and the Unicode conversions, each in two
-// twins: a scalar one, always built, and one that moves sixteen bytes at a
-// step with SSE2 (which every x86-64 has), built unless the CMake option
-// BRHTML_SIMD is off. The core calls the names of byte_scan itself, which
-// are the SIMD twins where those are built and the scalar ones elsewhere;
-// the tests call both twins by name.
+// The loops under br_conv and the Unicode conversions, each in two twins: a
+// scalar one, always built, and one that moves sixteen bytes at a step with
+// SSE2 (which every x86-64 has), built unless the CMake option BRHTML_SIMD is
+// off. The core calls the names of byte_scan itself, which are the SIMD twins
+// where those are built and the scalar ones elsewhere; the tests call both
+// twins by name.
+//
+// The loops that find, copy, count and replace run on code units of either
+// kind: bytes (char) or UTF-16 code units (char16_t), a text's unit type
+// throughout. A set or a table names byte values; a code unit matches a value
+// when it equals it, so a unit above 0xFF matches none (0x0A3C is not '<').
 //
 // What the twins guarantee, and the rules their callers keep:
 //
 // - Same result. Both twins of a function return the same pointer or index
-//   and leave the same bytes in the output up to the end they report, on
+//   and leave the same units in the output up to the end they report, on
 //   any input. A change to one twin is a change to both.
 // - Reads. No twin reads outside [p, end) (or outside the code units it is
 //   given): a block is loaded only when a whole block is left. Loads and
 //   stores are unaligned; no pointer needs any alignment.
 // - Writes past the end. CopyUntilAny and WriteReplaced may overwrite up to
-//   WriteRoom bytes past the end they report (a block of the input, or a
-//   replacement padded to eight bytes): their output must have that room.
-//   What lies there afterwards is not part of the result. WidenAscii and
-//   NarrowAscii write exactly the units they report.
+//   WriteRoom code units of the output's type past the end they report
+//   (a block of the input, or a replacement padded to Width units): their
+//   output must have that room, sixteen bytes past a byte output, sixteen
+//   units past a UTF-16 one. What lies there afterwards is not part of the
+//   result. WidenAscii and NarrowAscii write exactly the units they report.
 // - In place, the writer never overtakes the reader. WriteReplaced may
 //   write into the buffer it reads, as br_conv's in-place conversions do,
-//   provided out stays at least WriteRoom bytes before the unread input at
-//   every step. A caller ensures it by starting the input WriteRoom bytes
-//   plus every byte the replacements add (before any they remove) after
+//   provided out stays at least WriteRoom units before the unread input at
+//   every step. A caller ensures it by starting the input WriteRoom units
+//   plus every unit the replacements add (before any they remove) after
 //   out: the gap shrinks by what each replacement adds and never below
 //   WriteRoom.
 // - Utf16Length and Wtf8ToUtf16 step identically: the first counts the code
@@ -32,12 +38,17 @@
 //   same byte because SkipAscii and WidenAscii both stop at the first byte
 //   of 0x80 or above (never at a block's end, in either twin); every other
 //   step both take with StartsPlainThreeBytes and SequenceLength.
+// - Wtf8Length counts what Utf16ToWtf8 writes: a surrogate pair is one
+//   four-byte character wherever it falls, also across two blocks; an
+//   unpaired surrogate takes three bytes.
 
 #include <array>
 #include <bit>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 
 #if !defined(BRHTML_NO_SIMD) && defined(__SSE2__)
@@ -53,26 +64,41 @@ namespace brhtml::byte_scan {
 template <std::size_t N>
 using ByteSet = std::array<unsigned char, N>;
 
-// The bytes past its output that WriteReplaced may overwrite, and the least
-// distance between its output and its unread input in one buffer.
+// The code units the loops run on.
+template <class Char>
+concept CodeUnit = std::is_same_v<Char, char> || std::is_same_v<Char, char16_t>;
+
+// A code unit's value: a byte as unsigned, a UTF-16 unit as it is.
+template <CodeUnit Char>
+constexpr unsigned ValueOf(Char c) {
+    if constexpr (std::is_same_v<Char, char>) {
+        return static_cast<unsigned char>(c);
+    } else {
+        return c;
+    }
+}
+
+// The code units of the output's type past its end that CopyUntilAny and
+// WriteReplaced may overwrite, and the least distance in units between their
+// output and their unread input in one buffer.
 inline constexpr std::size_t WriteRoom = 16;
 
 struct Replacement {
     unsigned char Byte;
-    std::string_view With;
+    std::string_view With;  // ASCII: one code unit per byte in a UTF-16 text
 };
 
 // A table of replacements with what writing it fast takes: its bytes as a
-// set, and for each byte value its replacement padded to Width bytes, so
-// that a replacement can be one eight-byte store (WriteRoom covers the
-// padding). No replacement may be longer than Width.
-template <std::size_t N>
+// set, and for each byte value its replacement in code units of Char padded
+// to Width units, so that a replacement can be one store of Width units
+// (WriteRoom covers the padding). No replacement may be longer than Width.
+template <std::size_t N, CodeUnit Char = char>
 class ReplaceTable {
 public:
     static constexpr std::size_t Width = 8;
 
     struct Padded {
-        std::array<char, Width> Bytes{};
+        std::array<Char, Width> Units{};
         unsigned char Length = 0;
         bool Replaced = false;
     };
@@ -91,13 +117,19 @@ public:
             Padded& padded = byByte_[r.Byte];
             padded.Replaced = true;
             padded.Length = static_cast<unsigned char>(r.With.size());
-            for (std::size_t j = 0; j < r.With.size(); ++j) padded.Bytes[j] = r.With[j];
+            for (std::size_t j = 0; j < r.With.size(); ++j) {
+                padded.Units[j] = static_cast<Char>(static_cast<unsigned char>(r.With[j]));
+            }
         }
     }
 
     const std::array<Replacement, N>& Replacements() const { return replacements_; }
     const ByteSet<N>& Bytes() const { return bytes_; }
-    const Padded& Of(char c) const { return byByte_[static_cast<unsigned char>(c)]; }
+    // A unit above 0xFF is never replaced.
+    const Padded& Of(Char c) const {
+        const unsigned value = ValueOf(c);
+        return value < byByte_.size() ? byByte_[value] : kept_;
+    }
 
 private:
     static_assert(Width <= WriteRoom);
@@ -105,24 +137,25 @@ private:
     std::array<Replacement, N> replacements_;
     ByteSet<N> bytes_{};
     std::array<Padded, 256> byByte_{};
+    Padded kept_{};
 };
 
 namespace detail {
 
-template <std::size_t N>
-inline bool Holds(const ByteSet<N>& set, char c) {
+template <std::size_t N, CodeUnit Char>
+inline bool Holds(const ByteSet<N>& set, Char c) {
     for (unsigned char b : set) {
-        if (b == static_cast<unsigned char>(c)) return true;
+        if (b == ValueOf(c)) return true;
     }
     return false;
 }
 
 // The loop of WriteReplaced, with a twin's copy and store.
-template <std::size_t N, class CopyUntil, class Store>
-inline char* WriteReplaced(const ReplaceTable<N>& table, const char* p, const char* end, char* out,
+template <std::size_t N, CodeUnit Char, class CopyUntil, class Store>
+inline Char* WriteReplaced(const ReplaceTable<N, Char>& table, const Char* p, const Char* end, Char* out,
                            CopyUntil copyUntil, Store store) {
     while ((p = copyUntil(table.Bytes(), p, end, out)) != end) {
-        // Replaced bytes side by side, as a line break's CR and LF, are
+        // Replaced units side by side, as a line break's CR and LF, are
         // written without going back to the scan.
         do {
             out = store(table.Of(*p), out);
@@ -131,50 +164,66 @@ inline char* WriteReplaced(const ReplaceTable<N>& table, const char* p, const ch
     return out;
 }
 
+inline bool IsHighSurrogate(char16_t u) { return (u & 0xFC00) == 0xD800; }
+inline bool IsLowSurrogate(char16_t u) { return (u & 0xFC00) == 0xDC00; }
+
 }  // namespace detail
 
 namespace scalar {
 
-// The first byte of the set in [p, end), or end.
-template <std::size_t N>
-inline const char* FindAny(const ByteSet<N>& set, const char* p, const char* end) {
+// The first unit of the set in [p, end), or end.
+template <std::size_t N, CodeUnit Char>
+inline const Char* FindAny(const ByteSet<N>& set, const Char* p, const Char* end) {
     while (p != end && !detail::Holds(set, *p)) ++p;
     return p;
 }
 
-// Copies the bytes of [p, end) before the first byte of the set to out,
-// moves out past them and returns that byte's place, or end.
-template <std::size_t N>
-inline const char* CopyUntilAny(const ByteSet<N>& set, const char* p, const char* end, char*& out) {
+// Copies the units of [p, end) before the first unit of the set to out,
+// moves out past them and returns that unit's place, or end.
+template <std::size_t N, CodeUnit Char>
+inline const Char* CopyUntilAny(const ByteSet<N>& set, const Char* p, const Char* end, Char*& out) {
     for (; p != end && !detail::Holds(set, *p); ++p, ++out) *out = *p;
     return p;
 }
 
-// How often each byte of the set occurs in [p, end), in the set's order.
-template <std::size_t N>
-inline std::array<std::size_t, N> CountEach(const ByteSet<N>& set, const char* p, const char* end) {
+// How often each value of the set occurs in [p, end), in the set's order.
+template <std::size_t N, CodeUnit Char>
+inline std::array<std::size_t, N> CountEach(const ByteSet<N>& set, const Char* p, const Char* end) {
     std::array<std::size_t, N> counts{};
     for (; p != end; ++p) {
-        for (std::size_t i = 0; i < N; ++i) counts[i] += static_cast<unsigned char>(*p) == set[i];
+        for (std::size_t i = 0; i < N; ++i) counts[i] += ValueOf(*p) == set[i];
     }
     return counts;
 }
 
-// One replacement at out, exactly its bytes; returns the end.
-template <std::size_t N>
-inline char* StoreReplacement(const typename ReplaceTable<N>::Padded& padded, char* out) {
-    std::memcpy(out, padded.Bytes.data(), padded.Length);
+// One replacement at out, exactly its units; returns the end.
+template <std::size_t N, CodeUnit Char>
+inline Char* StoreReplacement(const typename ReplaceTable<N, Char>::Padded& padded, Char* out) {
+    std::memcpy(out, padded.Units.data(), padded.Length * sizeof(Char));
     return out + padded.Length;
 }
 
-// Writes [p, end) with every byte of the table replaced from out on, front
+// Writes [p, end) with every unit of the table replaced from out on, front
 // to back, and returns the end of what it wrote.
-template <std::size_t N>
-inline char* WriteReplaced(const ReplaceTable<N>& table, const char* p, const char* end, char* out) {
+template <std::size_t N, CodeUnit Char>
+inline Char* WriteReplaced(const ReplaceTable<N, Char>& table, const Char* p, const Char* end, Char* out) {
     return detail::WriteReplaced(
         table, p, end, out,
-        [](const ByteSet<N>& set, const char* from, const char* to, char*& o) { return CopyUntilAny(set, from, to, o); },
-        [](const typename ReplaceTable<N>::Padded& padded, char* o) { return StoreReplacement<N>(padded, o); });
+        [](const ByteSet<N>& set, const Char* from, const Char* to, Char*& o) { return CopyUntilAny(set, from, to, o); },
+        [](const typename ReplaceTable<N, Char>::Padded& padded, Char* o) { return StoreReplacement<N, Char>(padded, o); });
+}
+
+// The bytes of the WTF-8 form of [p, end): one for a unit below 0x80, two
+// below 0x800, three above; four for a high surrogate and the low one right
+// after it together.
+inline std::size_t Wtf8Length(const char16_t* p, const char16_t* end) {
+    std::size_t length = 0;
+    for (; p != end; ++p) {
+        length += 1u + (*p >= 0x80) + (*p >= 0x800);
+        // A low surrogate is never a high one: no unit is paired twice.
+        if (detail::IsHighSurrogate(*p) && end - p >= 2 && detail::IsLowSurrogate(p[1])) length -= 2;
+    }
+    return length;
 }
 
 // The first byte of 0x80 or above in [p, end), or end.
@@ -229,46 +278,91 @@ inline void ForEachIndex(F f) {
         std::make_index_sequence<N>{});
 }
 
-template <std::size_t N>
+// Code units in a block of sixteen bytes.
+template <CodeUnit Char>
+inline constexpr std::size_t BlockUnits = 16 / sizeof(Char);
+
+// Each lane -1 where the units are equal, 0 elsewhere.
+template <CodeUnit Char>
+inline __m128i Equal(__m128i a, __m128i b) {
+    if constexpr (std::is_same_v<Char, char>) {
+        return _mm_cmpeq_epi8(a, b);
+    } else {
+        return _mm_cmpeq_epi16(a, b);
+    }
+}
+
+template <CodeUnit Char, std::size_t N>
 inline Patterns<N> MakePatterns(const ByteSet<N>& set) {
     Patterns<N> patterns;
-    ForEachIndex<N>([&](auto i) { patterns.Of[i] = _mm_set1_epi8(static_cast<char>(set[i])); });
+    ForEachIndex<N>([&](auto i) {
+        if constexpr (std::is_same_v<Char, char>) {
+            patterns.Of[i] = _mm_set1_epi8(static_cast<char>(set[i]));
+        } else {
+            patterns.Of[i] = _mm_set1_epi16(static_cast<short>(set[i]));
+        }
+    });
     return patterns;
 }
 
-// One bit for each byte of the block that is in the set.
-template <std::size_t N>
+// One bit for each byte of the block that belongs to a unit in the set:
+// one per unit for bytes, two per unit for UTF-16.
+template <CodeUnit Char, std::size_t N>
 inline int HitMask(const Patterns<N>& patterns, __m128i block) {
     __m128i hits = _mm_setzero_si128();
-    ForEachIndex<N>([&](auto i) { hits = _mm_or_si128(hits, _mm_cmpeq_epi8(block, patterns.Of[i])); });
+    ForEachIndex<N>([&](auto i) { hits = _mm_or_si128(hits, Equal<Char>(block, patterns.Of[i])); });
     return _mm_movemask_epi8(hits);
+}
+
+// The units before the first hit of a mask that has one.
+template <CodeUnit Char>
+inline std::size_t UnitsBefore(int mask) {
+    return static_cast<std::size_t>(std::countr_zero(static_cast<unsigned>(mask))) / sizeof(Char);
 }
 
 inline __m128i Load(const void* p) { return _mm_loadu_si128(static_cast<const __m128i*>(p)); }
 
+// The sum of a vector's lanes, taken as counts: bytes up to 255, UTF-16
+// lanes as signed 16-bit values.
+template <CodeUnit Char>
+inline std::int64_t LaneSum(__m128i lanes) {
+    // Into the low 32 bits of each 64-bit half.
+    __m128i sums;
+    if constexpr (std::is_same_v<Char, char>) {
+        sums = _mm_sad_epu8(lanes, _mm_setzero_si128());
+    } else {
+        const __m128i pairs = _mm_madd_epi16(lanes, _mm_set1_epi16(1));
+        sums = _mm_add_epi32(pairs, _mm_srli_epi64(pairs, 32));
+    }
+    return static_cast<std::int64_t>(_mm_cvtsi128_si32(sums)) +
+           static_cast<std::int64_t>(_mm_cvtsi128_si32(_mm_unpackhi_epi64(sums, sums)));
+}
+
 }  // namespace detail
 
-template <std::size_t N>
-inline const char* FindAny(const ByteSet<N>& set, const char* p, const char* end) {
-    const auto patterns = detail::MakePatterns(set);
-    for (; end - p >= 16; p += 16) {
-        const int mask = detail::HitMask(patterns, detail::Load(p));
-        if (mask != 0) return p + std::countr_zero(static_cast<unsigned>(mask));
+template <std::size_t N, CodeUnit Char>
+inline const Char* FindAny(const ByteSet<N>& set, const Char* p, const Char* end) {
+    constexpr auto step = static_cast<std::ptrdiff_t>(detail::BlockUnits<Char>);
+    const auto patterns = detail::MakePatterns<Char>(set);
+    for (; end - p >= step; p += step) {
+        const int mask = detail::HitMask<Char>(patterns, detail::Load(p));
+        if (mask != 0) return p + detail::UnitsBefore<Char>(mask);
     }
     return scalar::FindAny(set, p, end);
 }
 
-// A whole block is stored before it is tested: up to sixteen bytes past the
-// copy are overwritten.
-template <std::size_t N>
-inline const char* CopyUntilAny(const ByteSet<N>& set, const char* p, const char* end, char*& out) {
-    const auto patterns = detail::MakePatterns(set);
-    for (; end - p >= 16; p += 16, out += 16) {
+// A whole block is stored before it is tested: up to a block past the copy
+// is overwritten.
+template <std::size_t N, CodeUnit Char>
+inline const Char* CopyUntilAny(const ByteSet<N>& set, const Char* p, const Char* end, Char*& out) {
+    constexpr auto step = static_cast<std::ptrdiff_t>(detail::BlockUnits<Char>);
+    const auto patterns = detail::MakePatterns<Char>(set);
+    for (; end - p >= step; p += step, out += step) {
         const __m128i block = detail::Load(p);
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out), block);
-        const int mask = detail::HitMask(patterns, block);
+        const int mask = detail::HitMask<Char>(patterns, block);
         if (mask != 0) {
-            const int before = std::countr_zero(static_cast<unsigned>(mask));
+            const std::size_t before = detail::UnitsBefore<Char>(mask);
             out += before;
             return p + before;
         }
@@ -276,45 +370,82 @@ inline const char* CopyUntilAny(const ByteSet<N>& set, const char* p, const char
     return scalar::CopyUntilAny(set, p, end, out);
 }
 
-template <std::size_t N>
-inline std::array<std::size_t, N> CountEach(const ByteSet<N>& set, const char* p, const char* end) {
-    const auto patterns = detail::MakePatterns(set);
+template <std::size_t N, CodeUnit Char>
+inline std::array<std::size_t, N> CountEach(const ByteSet<N>& set, const Char* p, const Char* end) {
+    constexpr auto step = static_cast<std::ptrdiff_t>(detail::BlockUnits<Char>);
+    // Per lane, up to 255 hits in a byte and 32767 in a UTF-16 unit (summed
+    // as signed) before the lanes are summed.
+    constexpr int rounds = std::is_same_v<Char, char> ? 255 : 32767;
+    const auto patterns = detail::MakePatterns<Char>(set);
     std::array<std::size_t, N> counts{};
-    while (end - p >= 16) {
-        // Per byte lane, up to 255 hits before the lanes are summed; a match
-        // compares to -1, so subtracting it adds one.
+    while (end - p >= step) {
+        // A match compares to -1, so subtracting it adds one.
         detail::Patterns<N> lanes;
         detail::ForEachIndex<N>([&](auto i) { lanes.Of[i] = _mm_setzero_si128(); });
-        for (int round = 0; round < 255 && end - p >= 16; ++round, p += 16) {
+        for (int round = 0; round < rounds && end - p >= step; ++round, p += step) {
             const __m128i block = detail::Load(p);
-            detail::ForEachIndex<N>(
-                [&](auto i) { lanes.Of[i] = _mm_sub_epi8(lanes.Of[i], _mm_cmpeq_epi8(block, patterns.Of[i])); });
+            detail::ForEachIndex<N>([&](auto i) {
+                const __m128i hit = detail::Equal<Char>(block, patterns.Of[i]);
+                if constexpr (std::is_same_v<Char, char>) {
+                    lanes.Of[i] = _mm_sub_epi8(lanes.Of[i], hit);
+                } else {
+                    lanes.Of[i] = _mm_sub_epi16(lanes.Of[i], hit);
+                }
+            });
         }
-        detail::ForEachIndex<N>([&](auto i) {
-            const __m128i sums = _mm_sad_epu8(lanes.Of[i], _mm_setzero_si128());
-            counts[i] += static_cast<std::size_t>(_mm_cvtsi128_si32(sums)) +
-                         static_cast<std::size_t>(_mm_cvtsi128_si32(_mm_unpackhi_epi64(sums, sums)));
-        });
+        detail::ForEachIndex<N>(
+            [&](auto i) { counts[i] += static_cast<std::size_t>(detail::LaneSum<Char>(lanes.Of[i])); });
     }
     const auto tail = scalar::CountEach(set, p, end);
     for (std::size_t i = 0; i < N; ++i) counts[i] += tail[i];
     return counts;
 }
 
-// One replacement as one eight-byte store: up to seven bytes of padding
-// past it are overwritten.
-template <std::size_t N>
-inline char* StoreReplacement(const typename ReplaceTable<N>::Padded& padded, char* out) {
-    std::memcpy(out, padded.Bytes.data(), ReplaceTable<N>::Width);
+// One replacement as one store of Width units: up to Width - 1 units of
+// padding past it are overwritten.
+template <std::size_t N, CodeUnit Char>
+inline Char* StoreReplacement(const typename ReplaceTable<N, Char>::Padded& padded, Char* out) {
+    std::memcpy(out, padded.Units.data(), ReplaceTable<N, Char>::Width * sizeof(Char));
     return out + padded.Length;
 }
 
-template <std::size_t N>
-inline char* WriteReplaced(const ReplaceTable<N>& table, const char* p, const char* end, char* out) {
+template <std::size_t N, CodeUnit Char>
+inline Char* WriteReplaced(const ReplaceTable<N, Char>& table, const Char* p, const Char* end, Char* out) {
     return byte_scan::detail::WriteReplaced(
         table, p, end, out,
-        [](const ByteSet<N>& set, const char* from, const char* to, char*& o) { return CopyUntilAny(set, from, to, o); },
-        [](const typename ReplaceTable<N>::Padded& padded, char* o) { return StoreReplacement<N>(padded, o); });
+        [](const ByteSet<N>& set, const Char* from, const Char* to, Char*& o) { return CopyUntilAny(set, from, to, o); },
+        [](const typename ReplaceTable<N, Char>::Padded& padded, Char* o) { return StoreReplacement<N, Char>(padded, o); });
+}
+
+inline std::size_t Wtf8Length(const char16_t* p, const char16_t* end) {
+    // Three bytes a unit, less one for each unit below 0x800 and one more
+    // for each below 0x80, less two for each high surrogate that the next
+    // unit pairs. The next units are loaded one unit on, so a block is taken
+    // while nine units are left. Each round takes at most two from a lane
+    // (a paired high surrogate is not below 0x800).
+    const std::size_t units = static_cast<std::size_t>(end - p);
+    const __m128i above7F = _mm_set1_epi16(static_cast<short>(0xFF80));
+    const __m128i above7FF = _mm_set1_epi16(static_cast<short>(0xF800));
+    const __m128i surrogateBits = _mm_set1_epi16(static_cast<short>(0xFC00));
+    const __m128i high = _mm_set1_epi16(static_cast<short>(0xD800));
+    const __m128i low = _mm_set1_epi16(static_cast<short>(0xDC00));
+    const __m128i zero = _mm_setzero_si128();
+    std::int64_t less = 0;
+    while (end - p >= 9) {
+        __m128i lanes = zero;  // each lane counts down
+        for (int round = 0; round < 8191 && end - p >= 9; ++round, p += 8) {
+            const __m128i block = detail::Load(p);
+            const __m128i next = detail::Load(p + 1);
+            const __m128i below800 = _mm_cmpeq_epi16(_mm_and_si128(block, above7FF), zero);
+            const __m128i below80 = _mm_cmpeq_epi16(_mm_and_si128(block, above7F), zero);
+            const __m128i pair = _mm_and_si128(_mm_cmpeq_epi16(_mm_and_si128(block, surrogateBits), high),
+                                               _mm_cmpeq_epi16(_mm_and_si128(next, surrogateBits), low));
+            lanes = _mm_add_epi16(lanes, _mm_add_epi16(_mm_add_epi16(below800, below80), _mm_add_epi16(pair, pair)));
+        }
+        less -= detail::LaneSum<char16_t>(lanes);
+    }
+    const std::size_t blocks = units - static_cast<std::size_t>(end - p);
+    return 3 * blocks - static_cast<std::size_t>(less) + scalar::Wtf8Length(p, end);
 }
 
 inline const unsigned char* SkipAscii(const unsigned char* p, const unsigned char* end) {
@@ -374,6 +505,7 @@ using active::MatchAscii;
 using active::NarrowAscii;
 using active::SkipAscii;
 using active::WidenAscii;
+using active::Wtf8Length;
 using active::WriteReplaced;
 
 }  // namespace brhtml::byte_scan

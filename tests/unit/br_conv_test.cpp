@@ -1,8 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <functional>
+
+#ifndef _WIN32
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
 
 #include "core/br_conv.h"
+#include "core/unicode.h"
 #include "test_util.h"
 
 namespace brhtml {
@@ -12,6 +19,7 @@ using namespace br_conv;
 using test::ExpectRaises;
 using test::Hex;
 using test::ScriptedAsk;
+using test::Units;
 
 const LeadByteSet Cp932 = LeadByteSet::Cp932();
 const LeadByteSet SingleByte;
@@ -344,6 +352,200 @@ TEST(LinkUrls, EscapedQuotesAroundAUrl) {
     const Text escaped = EscapeSpecialChars("\"http://example.com/\"\n");
     EXPECT_EQ(Hex(LinkUrls(ConvertLineBreaks(escaped), Cp932, ask.Fn())),
               Hex("&quot;<a href=\"http://example.com/\">http://example.com/</a>&quot;<br>\r\n"));
+}
+
+// The operations on UTF-16 code units against the route they replace: the
+// units as WTF-8, the operation on those bytes, and back. Every row of the
+// byte tables above, each byte taken as the unit of its value (so a lead
+// byte is a unit from 0x80 to 0xFF), and rows that matter only for UTF-16.
+
+std::u16string Widened(const Text& bytes) {
+    std::u16string units;
+    for (char c : bytes) units += static_cast<char16_t>(static_cast<unsigned char>(c));
+    return units;
+}
+
+struct UnitsCase {
+    const char* Shows;
+    std::u16string In;
+};
+
+const UnitsCase Utf16Cases[] = {
+    {"unpaired surrogates around a URL", u"\xD800http://a\xDC00 \xDBFF" u"ftp://b\xD83D"},
+    {"a URL cut by a surrogate", u"http://a\xDE00" u"b?c"},
+    {"a CR dropped between the halves of a pair", u"\xD83D\r\xDE00"},
+    {"a line feed between the halves of a pair", u"\xD83D\n\xDE00\r\n"},
+    {"a pair, then a special", u"\xD83D\xDE00<\xD83D\xDE00"},
+    {"units whose low or high byte is special", u"a\x0A3C\x3C00\x2200\xFF22\x0126\x0D0A\x3E3E\x0A0D"},
+    {"a special beside a unit above 0xFF", u"\x3042<\x3042&\x3042\n"},
+    {"a unit with a URL character's low byte ends the URL", u"http://a\x0161" u"bc http://x\xFF0F" u"y"},
+    {"a unit with a colon's low byte is no scheme end", u"http\x013A//a ftp:\x012F/b"},
+    {"full-width colon and slashes", u"http\xFF1A\xFF0F\xFF0F" u"a"},
+    {"a URL after a unit with a NUL low byte", u"\x0100http://b"},
+    {"only URLs before the first NUL unit", std::u16string(u"http://a\0http://b", 17)},
+    {"NUL units and line breaks", std::u16string(u"\0\n\0<\r", 5)},
+    {"&amp; in a URL between surrogates", u"\xDC00http://a?x&amp;y&amp;z\xD800"},
+    {"closing entities around a URL", u"&quot;http://a&quot; &lt;ftp://b&gt;"},
+    {"a URL of full-width letters", u"http://\xFF41\xFF42"},
+};
+
+// Every text both the byte rows and the UTF-16 rows give.
+std::vector<std::pair<std::string, std::u16string>> UnitTexts() {
+    std::vector<std::pair<std::string, std::u16string>> texts;
+    for (const auto& c : SpecialCases) texts.emplace_back(c.Shows, Widened(c.In));
+    for (const auto& c : EscapeCases) texts.emplace_back(c.Shows, Widened(c.In));
+    for (const auto& c : LineBreakCases) texts.emplace_back(c.Shows, Widened(c.In));
+    for (const auto& c : LinkCases) texts.emplace_back(c.Shows, Widened(c.In));
+    for (const auto& c : Utf16Cases) texts.emplace_back(c.Shows, c.In);
+    return texts;
+}
+
+// The WTF-8 route of an operation on bytes.
+std::u16string ByWtf8(const std::u16string& units, const std::function<Text(Text)>& operation) {
+    return Wtf8ToUtf16(operation(Utf16ToWtf8(units)));
+}
+
+// A copy of the units with the capacity given, or none to spare.
+std::u16string WithCapacity(const std::u16string& units, std::size_t capacity) {
+    std::u16string copy;
+    copy.reserve(capacity);
+    copy = units;
+    if (capacity == 0) copy.shrink_to_fit();
+    return copy;
+}
+
+TEST(Utf16Forms, HasSpecialCharsAsTheWtf8Route) {
+    for (const auto& [shows, units] : UnitTexts()) {
+        SCOPED_TRACE(shows);
+        EXPECT_EQ(HasSpecialChars(units), HasSpecialChars(Utf16ToWtf8(units)));
+    }
+    EXPECT_FALSE(HasSpecialChars(u"\x0A3C\x2200\xFF22\x0126\x3E3E"));
+}
+
+// With room (CopyToConvert's and more) in the text's own memory, without
+// room in a new text: both as the WTF-8 route gives.
+TEST(Utf16Forms, LineBreaksAndEscapingAsTheWtf8Route) {
+    using Convert = std::u16string (*)(std::u16string&&);
+    using Bytes = Text (*)(Text&&);
+    const std::pair<Convert, Bytes> forms[] = {
+        {EscapeAndConvertLineBreaks, EscapeAndConvertLineBreaks},
+        {ConvertLineBreaks, ConvertLineBreaks},
+    };
+    for (const auto& [convert, bytes] : forms) {
+        for (const auto& [shows, units] : UnitTexts()) {
+            SCOPED_TRACE(shows);
+            const std::u16string expected = ByWtf8(units, [&](Text text) { return bytes(std::move(text)); });
+
+            std::u16string roomy = WithCapacity(units, 6 * units.size() + 32);
+            const char16_t* const buffer = roomy.data();
+            const std::u16string converted = convert(std::move(roomy));
+            EXPECT_EQ(Units(converted), Units(expected));
+            EXPECT_EQ(converted.data(), buffer) << "copied despite the room";
+
+            EXPECT_EQ(Units(convert(CopyToConvert(units))), Units(expected)) << "read with room to convert";
+            EXPECT_EQ(Units(convert(WithCapacity(units, 0))), Units(expected)) << "no room";
+        }
+    }
+}
+
+// Answers Yes to every question, No to every one, or in turns, starting
+// either way.
+const std::function<bool(std::size_t)> AnswerScripts[] = {
+    [](std::size_t) { return true; },
+    [](std::size_t) { return false; },
+    [](std::size_t i) { return i % 2 == 0; },
+    [](std::size_t i) { return i % 2 == 1; },
+};
+
+TEST(Utf16Forms, LinkUrlsAsTheWtf8Route) {
+    for (const auto& [shows, units] : UnitTexts()) {
+        for (std::size_t script = 0; script < std::size(AnswerScripts); ++script) {
+            SCOPED_TRACE(shows + " answers " + std::to_string(script));
+            const auto& answer = AnswerScripts[script];
+            std::vector<Text> expectedAsked;
+            const std::u16string expected = ByWtf8(units, [&](Text text) {
+                return LinkUrls(std::move(text), SingleByte, [&](const Text& href) {
+                    expectedAsked.push_back(href);
+                    return answer(expectedAsked.size() - 1);
+                });
+            });
+            // Without room, and with room for the anchors: in its own memory.
+            for (std::size_t capacity : {std::size_t{0}, expected.size() + 8}) {
+                std::vector<Text> asked;
+                std::u16string text = WithCapacity(units, capacity);
+                const char16_t* const buffer = text.data();
+                const bool own = capacity != 0 || expected == units;
+                const std::u16string linked = LinkUrls(std::move(text), [&](const Text& href) {
+                    asked.push_back(href);
+                    return answer(asked.size() - 1);
+                });
+                EXPECT_EQ(Units(linked), Units(expected)) << "capacity " << capacity;
+                EXPECT_EQ(asked, expectedAsked);
+                // Short texts sit in the string itself and move with it.
+                if (own && units.size() > 7) {
+                    EXPECT_EQ(linked.data(), buffer) << "copied";
+                }
+            }
+        }
+    }
+}
+
+#ifndef _WIN32
+// count units of one value in memory that holds one megabyte of them: a
+// file in memory mapped over and over. Written units change their own page
+// alone.
+class RepeatedUnits {
+public:
+    RepeatedUnits(char16_t unit, std::size_t count) {
+        constexpr std::size_t chunk = std::size_t{1} << 20;
+        const int fd = memfd_create("units", 0);
+        if (fd < 0) throw std::runtime_error("memfd_create failed");
+        const std::u16string units(chunk / 2, unit);
+        if (write(fd, units.data(), chunk) != static_cast<ssize_t>(chunk)) throw std::runtime_error("write failed");
+        bytes_ = (count * 2 + chunk - 1) / chunk * chunk;
+        void* const base = mmap(nullptr, bytes_, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+        if (base == MAP_FAILED) throw std::runtime_error("mmap failed");
+        base_ = static_cast<char*>(base);
+        for (std::size_t at = 0; at < bytes_; at += chunk) {
+            if (mmap(base_ + at, chunk, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_FIXED, fd, 0) == MAP_FAILED)
+                throw std::runtime_error("mmap of a chunk failed");
+        }
+        close(fd);
+    }
+    ~RepeatedUnits() { munmap(base_, bytes_); }
+    RepeatedUnits(const RepeatedUnits&) = delete;
+    RepeatedUnits& operator=(const RepeatedUnits&) = delete;
+
+    char16_t* Data() const { return reinterpret_cast<char16_t*>(base_); }
+
+private:
+    char* base_ = nullptr;
+    std::size_t bytes_ = 0;
+};
+#endif
+
+// Texts of three-byte units whose WTF-8 form is at the limit and one unit
+// past it: the UTF-16 form raises where the WTF-8 route raises, though the
+// units themselves are far fewer than the limit. A pair counts four bytes,
+// as in WTF-8: with one at the front, one unit more fits.
+TEST(Utf16Forms, RaisesWhereTheWtf8FormPassesTheLimit) {
+#ifdef _WIN32
+    GTEST_SKIP() << "the texts past the limit are mapped with Linux calls; the check is the same code";
+#else
+    constexpr std::size_t AtLimit = MaxTextLength / 3;  // 2,147,483,646 bytes of WTF-8
+    const RepeatedUnits memory(0x3042, AtLimit + 2);     // HIRAGANA A, three bytes each
+    const std::u16string_view fits(memory.Data(), AtLimit);
+    const std::u16string_view past(memory.Data(), AtLimit + 1);
+    EXPECT_FALSE(HasSpecialChars(fits));
+    ExpectRaises<ERangeError>(RangeErrorMessage, [&] { HasSpecialChars(past); });
+
+    memory.Data()[0] = 0xD83D;  // with the next unit a pair: four bytes for two units
+    memory.Data()[1] = 0xDE00;
+    EXPECT_FALSE(HasSpecialChars(past));  // 4 + 3 * (AtLimit - 1) bytes: the limit exactly
+    const std::u16string_view pastWithPair(memory.Data(), AtLimit + 2);
+    ExpectRaises<ERangeError>(RangeErrorMessage, [&] { HasSpecialChars(pastWithPair); });
+    ExpectRaises<ERangeError>(RangeErrorMessage, [&] { Utf16ToWtf8(pastWithPair); });
+#endif
 }
 
 }  // namespace

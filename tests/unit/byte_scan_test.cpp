@@ -1,8 +1,9 @@
 // Each twin of core/byte_scan.h that this build has, against plain loops:
 // the scalar twin always, the SIMD twin where it is built, so that there
 // both are held to the same results on the same inputs. The inputs are
-// texts of every length up to 64, a block and a half past the longest
-// vector, with the bytes that stop a loop at every position.
+// texts of bytes and of UTF-16 code units of every length up to 64, past
+// the longest vector by more than a block, with the bytes or units that stop
+// a loop at every position.
 
 #include <gtest/gtest.h>
 
@@ -24,22 +25,23 @@ namespace bs = byte_scan;
 // The twins by name, for typed tests.
 struct Scalar {
     static constexpr const char* Name = "scalar";
-    template <std::size_t N>
-    static const char* FindAny(const bs::ByteSet<N>& set, const char* p, const char* end) {
+    template <std::size_t N, class Char>
+    static const Char* FindAny(const bs::ByteSet<N>& set, const Char* p, const Char* end) {
         return bs::scalar::FindAny(set, p, end);
     }
-    template <std::size_t N>
-    static const char* CopyUntilAny(const bs::ByteSet<N>& set, const char* p, const char* end, char*& out) {
+    template <std::size_t N, class Char>
+    static const Char* CopyUntilAny(const bs::ByteSet<N>& set, const Char* p, const Char* end, Char*& out) {
         return bs::scalar::CopyUntilAny(set, p, end, out);
     }
-    template <std::size_t N>
-    static std::array<std::size_t, N> CountEach(const bs::ByteSet<N>& set, const char* p, const char* end) {
+    template <std::size_t N, class Char>
+    static std::array<std::size_t, N> CountEach(const bs::ByteSet<N>& set, const Char* p, const Char* end) {
         return bs::scalar::CountEach(set, p, end);
     }
-    template <std::size_t N>
-    static char* WriteReplaced(const bs::ReplaceTable<N>& table, const char* p, const char* end, char* out) {
+    template <std::size_t N, class Char>
+    static Char* WriteReplaced(const bs::ReplaceTable<N, Char>& table, const Char* p, const Char* end, Char* out) {
         return bs::scalar::WriteReplaced(table, p, end, out);
     }
+    static std::size_t Wtf8Length(const char16_t* p, const char16_t* end) { return bs::scalar::Wtf8Length(p, end); }
     static const unsigned char* SkipAscii(const unsigned char* p, const unsigned char* end) {
         return bs::scalar::SkipAscii(p, end);
     }
@@ -58,22 +60,23 @@ struct Scalar {
 #if BRHTML_SCAN_SIMD
 struct Simd {
     static constexpr const char* Name = "simd";
-    template <std::size_t N>
-    static const char* FindAny(const bs::ByteSet<N>& set, const char* p, const char* end) {
+    template <std::size_t N, class Char>
+    static const Char* FindAny(const bs::ByteSet<N>& set, const Char* p, const Char* end) {
         return bs::simd::FindAny(set, p, end);
     }
-    template <std::size_t N>
-    static const char* CopyUntilAny(const bs::ByteSet<N>& set, const char* p, const char* end, char*& out) {
+    template <std::size_t N, class Char>
+    static const Char* CopyUntilAny(const bs::ByteSet<N>& set, const Char* p, const Char* end, Char*& out) {
         return bs::simd::CopyUntilAny(set, p, end, out);
     }
-    template <std::size_t N>
-    static std::array<std::size_t, N> CountEach(const bs::ByteSet<N>& set, const char* p, const char* end) {
+    template <std::size_t N, class Char>
+    static std::array<std::size_t, N> CountEach(const bs::ByteSet<N>& set, const Char* p, const Char* end) {
         return bs::simd::CountEach(set, p, end);
     }
-    template <std::size_t N>
-    static char* WriteReplaced(const bs::ReplaceTable<N>& table, const char* p, const char* end, char* out) {
+    template <std::size_t N, class Char>
+    static Char* WriteReplaced(const bs::ReplaceTable<N, Char>& table, const Char* p, const Char* end, Char* out) {
         return bs::simd::WriteReplaced(table, p, end, out);
     }
+    static std::size_t Wtf8Length(const char16_t* p, const char16_t* end) { return bs::simd::Wtf8Length(p, end); }
     static const unsigned char* SkipAscii(const unsigned char* p, const unsigned char* end) {
         return bs::simd::SkipAscii(p, end);
     }
@@ -143,110 +146,248 @@ char NotSpecial(std::size_t i) {
 
 char NotNul(std::size_t i) { return static_cast<char>(i * 37 % 255 + 1); }
 
+// UTF-16 units that hold a special byte or a NUL in one of their two bytes
+// without being one: a unit compared by its low or high byte alone, or one
+// lane of a pair of bytes, shows among them.
+constexpr char16_t LookAlikes[] = {
+    0x0A3C,  // low byte '<', high byte LF
+    0x3C00,  // high byte '<', low byte NUL
+    0x2200,  // high byte '"'
+    0xFF22,  // low byte '"'; FULLWIDTH B
+    0x0126,  // low byte '&'
+    0x0D0A,  // CR and LF in one unit
+    0x0100,  // low byte NUL
+    0xD83D,  // a high surrogate
+    0xDE00,  // a low surrogate
+    0x3E3E,  // both bytes '>'
+    0xFFFF,
+};
+
+// Units beside them that run through every value in steps.
+char16_t UnitNot(std::size_t i, std::u16string_view excluded) {
+    if (i % 2 == 0) return LookAlikes[i / 2 % std::size(LookAlikes)];
+    for (auto value = static_cast<char16_t>(i * 4099 + 17);; ++value) {
+        if (excluded.find(value) == std::u16string_view::npos) return value;
+    }
+}
+
+char16_t NotSpecialUnit(std::size_t i) { return UnitNot(i, u"\"&<>\n\r"); }
+char16_t NotNulUnit(std::size_t i) { return UnitNot(i, std::u16string_view(u"\0", 1)); }
+
 // The set and the table br_conv escapes and converts line breaks with.
 constexpr std::array<bs::Replacement, 6> Replacements{{
     {'"', "&quot;"}, {'&', "&amp;"}, {'<', "&lt;"}, {'>', "&gt;"}, {'\n', "<br>\r\n"}, {'\r', ""},
 }};
-const bs::ReplaceTable<6> Table(Replacements);
+template <class Char>
+const bs::ReplaceTable<6, Char> Table(Replacements);
 constexpr bs::ByteSet<1> NulSet{0};
 
-const std::vector<std::string>& SpecialTexts() {
-    static const auto texts = TextsStoppedBy<std::string>({'"', '&', '<', '>', '\n', '\r'}, NotSpecial);
-    return texts;
-}
+// The texts of either unit type that stop a loop on a special or a NUL.
+template <class String>
+struct Texts;
 
-const std::vector<std::string>& NulTexts() {
-    static const auto texts = TextsStoppedBy<std::string>({'\0'}, NotNul);
-    return texts;
-}
+template <>
+struct Texts<std::string> {
+    static const std::vector<std::string>& Special() {
+        static const auto texts = TextsStoppedBy<std::string>({'"', '&', '<', '>', '\n', '\r'}, NotSpecial);
+        return texts;
+    }
+    static const std::vector<std::string>& Nul() {
+        static const auto texts = TextsStoppedBy<std::string>({'\0'}, NotNul);
+        return texts;
+    }
+};
 
-template <class Twin, std::size_t N>
-void CheckFindAndCopy(const bs::ByteSet<N>& set, const std::vector<std::string>& texts) {
-    const std::string_view setBytes(reinterpret_cast<const char*>(set.data()), N);
-    for (const std::string& text : texts) {
-        SCOPED_TRACE(Hex(text));
-        const std::size_t expected = std::min(text.find_first_of(setBytes), text.size());
-        const char* const end = text.data() + text.size();
+template <>
+struct Texts<std::u16string> {
+    static const std::vector<std::u16string>& Special() {
+        static const auto texts =
+            TextsStoppedBy<std::u16string>({u'"', u'&', u'<', u'>', u'\n', u'\r'}, NotSpecialUnit);
+        return texts;
+    }
+    static const std::vector<std::u16string>& Nul() {
+        static const auto texts = TextsStoppedBy<std::u16string>({u'\0'}, NotNulUnit);
+        return texts;
+    }
+};
+
+std::string Shown(const std::string& text) { return Hex(text); }
+std::string Shown(const std::u16string& text) { return Units(text); }
+
+// The filler byte or unit that marks memory a twin must not write.
+template <class Char>
+constexpr Char Untouched = static_cast<Char>(0x5A);
+
+template <class Twin, class String, std::size_t N>
+void CheckFindAndCopy(const bs::ByteSet<N>& set, const std::vector<String>& texts) {
+    using Char = typename String::value_type;
+    String setUnits;
+    for (unsigned char b : set) setUnits += static_cast<Char>(b);
+    for (const String& text : texts) {
+        SCOPED_TRACE(Shown(text));
+        const std::size_t expected = std::min(text.find_first_of(setUnits), text.size());
+        const Char* const end = text.data() + text.size();
         EXPECT_EQ(Twin::FindAny(set, text.data(), end) - text.data(), static_cast<std::ptrdiff_t>(expected));
 
-        // The copy may overwrite WriteRoom bytes past its end, and no more.
-        std::string out(text.size() + 2 * bs::WriteRoom, '\x5A');
-        char* o = out.data();
+        // The copy may overwrite WriteRoom units past its end, and no more.
+        String out(text.size() + 2 * bs::WriteRoom, Untouched<Char>);
+        Char* o = out.data();
         EXPECT_EQ(Twin::CopyUntilAny(set, text.data(), end, o) - text.data(), static_cast<std::ptrdiff_t>(expected));
         EXPECT_EQ(o - out.data(), static_cast<std::ptrdiff_t>(expected));
-        EXPECT_EQ(Hex(out.substr(0, expected)), Hex(text.substr(0, expected)));
-        EXPECT_EQ(out.substr(expected + bs::WriteRoom), std::string(text.size() + bs::WriteRoom - expected, '\x5A'));
+        EXPECT_EQ(Shown(out.substr(0, expected)), Shown(text.substr(0, expected)));
+        EXPECT_EQ(out.substr(expected + bs::WriteRoom), String(text.size() + bs::WriteRoom - expected, Untouched<Char>));
 
         const auto counts = Twin::CountEach(set, text.data(), end);
         for (std::size_t i = 0; i < N; ++i) {
-            const auto expectedCount = std::count(text.begin(), text.end(), static_cast<char>(set[i]));
+            const auto expectedCount = std::count(text.begin(), text.end(), static_cast<Char>(set[i]));
             EXPECT_EQ(counts[i], static_cast<std::size_t>(expectedCount));
         }
     }
 }
 
 TYPED_TEST(ByteScan, FindCopyAndCountStopAtEveryPosition) {
-    CheckFindAndCopy<TypeParam>(Table.Bytes(), SpecialTexts());
-    CheckFindAndCopy<TypeParam>(NulSet, NulTexts());
+    CheckFindAndCopy<TypeParam>(Table<char>.Bytes(), Texts<std::string>::Special());
+    CheckFindAndCopy<TypeParam>(NulSet, Texts<std::string>::Nul());
 }
 
-// Long runs of one byte: a counter per byte lane must be emptied before it
-// wraps at 256. The line feeds fall in one lane of sixteen, so the others
-// see nothing but ampersands.
-TYPED_TEST(ByteScan, CountEachPastAByteLaneOfHits) {
-    for (std::size_t length : {std::size_t{16 * 255}, std::size_t{16 * 256}, std::size_t{16 * 256 * 3 + 7}}) {
+TYPED_TEST(ByteScan, FindCopyAndCountStopAtEveryUnit) {
+    CheckFindAndCopy<TypeParam>(Table<char16_t>.Bytes(), Texts<std::u16string>::Special());
+    CheckFindAndCopy<TypeParam>(NulSet, Texts<std::u16string>::Nul());
+}
+
+// Long runs of one unit: a counter per lane must be emptied before it wraps
+// (at 256 in a byte lane, 32768 in a UTF-16 lane, where the sum is signed).
+// The line feeds fall in one lane, so the others see nothing but ampersands.
+template <class Twin, class Char>
+void CheckCountPastALaneOfHits(std::size_t lanes, std::size_t wrap) {
+    for (std::size_t length : {lanes * (wrap - 1), lanes * wrap, lanes * wrap * 3 + 7}) {
         SCOPED_TRACE(length);
-        std::string text(length, '&');
-        for (std::size_t i = 0; i < length; i += 16 * 7) text[i] = '\n';
-        const auto counts = TypeParam::CountEach(Table.Bytes(), text.data(), text.data() + text.size());
-        EXPECT_EQ(counts[1], static_cast<std::size_t>(std::count(text.begin(), text.end(), '&')));
-        EXPECT_EQ(counts[4], static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')));
+        std::basic_string<Char> text(length, Char('&'));
+        for (std::size_t i = 0; i < length; i += lanes * 7) text[i] = Char('\n');
+        const auto counts = Twin::CountEach(Table<Char>.Bytes(), text.data(), text.data() + text.size());
+        EXPECT_EQ(counts[1], static_cast<std::size_t>(std::count(text.begin(), text.end(), Char('&'))));
+        EXPECT_EQ(counts[4], static_cast<std::size_t>(std::count(text.begin(), text.end(), Char('\n'))));
         EXPECT_EQ(counts[0] + counts[2] + counts[3] + counts[5], 0u);
     }
 }
 
-std::string Replaced(const std::string& text) {
-    std::string out;
-    for (char c : text) {
-        const auto* r = std::find_if(Replacements.begin(), Replacements.end(),
-                                     [c](const bs::Replacement& x) { return x.Byte == static_cast<unsigned char>(c); });
+TYPED_TEST(ByteScan, CountEachPastALaneOfHits) {
+    CheckCountPastALaneOfHits<TypeParam, char>(16, 256);
+    CheckCountPastALaneOfHits<TypeParam, char16_t>(8, 32768);
+}
+
+template <class String>
+String Replaced(const String& text) {
+    String out;
+    for (auto c : text) {
+        const auto* r = std::find_if(Replacements.begin(), Replacements.end(), [c](const bs::Replacement& x) {
+            return x.Byte == static_cast<std::make_unsigned_t<decltype(c)>>(c);
+        });
         if (r == Replacements.end()) {
             out += c;
         } else {
-            out += r->With;
+            for (char w : r->With) out += static_cast<decltype(c)>(w);
         }
     }
     return out;
 }
 
 // Into a new buffer, and in place with the input placed as br_conv places
-// it: WriteRoom plus every byte the replacements add after the output.
-TYPED_TEST(ByteScan, WriteReplacedCopyAndInPlace) {
-    std::vector<std::string> texts = SpecialTexts();
+// it: WriteRoom plus every unit the replacements add after the output.
+template <class Twin, class String>
+void CheckWriteReplaced(std::vector<String> texts) {
+    using Char = typename String::value_type;
+    const auto& table = Table<Char>;
     // Runs that grow a lot before they shrink, and the reverse.
-    texts.push_back(std::string(40, '\n') + std::string(40, '\r') + "x");
-    texts.push_back(std::string(40, '\r') + std::string(40, '"') + std::string(40, '\n'));
-    for (const std::string& text : texts) {
-        SCOPED_TRACE(Hex(text));
-        const std::string expected = Replaced(text);
+    texts.push_back(String(40, Char('\n')) + String(40, Char('\r')) + Char('x'));
+    texts.push_back(String(40, Char('\r')) + String(40, Char('"')) + String(40, Char('\n')));
+    for (const String& text : texts) {
+        SCOPED_TRACE(Shown(text));
+        const String expected = Replaced(text);
 
-        std::string out(expected.size() + 2 * bs::WriteRoom, '\x5A');
-        const char* end = TypeParam::WriteReplaced(Table, text.data(), text.data() + text.size(), out.data());
+        String out(expected.size() + 2 * bs::WriteRoom, Untouched<Char>);
+        const Char* end = Twin::WriteReplaced(table, text.data(), text.data() + text.size(), out.data());
         EXPECT_EQ(end - out.data(), static_cast<std::ptrdiff_t>(expected.size()));
-        EXPECT_EQ(Hex(out.substr(0, expected.size())), Hex(expected));
-        EXPECT_EQ(out.substr(expected.size() + bs::WriteRoom), std::string(bs::WriteRoom, '\x5A'));
+        EXPECT_EQ(Shown(out.substr(0, expected.size())), Shown(expected));
+        EXPECT_EQ(out.substr(expected.size() + bs::WriteRoom), String(bs::WriteRoom, Untouched<Char>));
 
         std::size_t added = 0;
-        for (char c : text) {
-            const std::size_t with = Table.Of(c).Replaced ? Table.Of(c).Length : 1;
+        for (Char c : text) {
+            const std::size_t with = table.Of(c).Replaced ? table.Of(c).Length : 1;
             if (with > 1) added += with - 1;
         }
-        std::string buffer(text.size() + added + bs::WriteRoom, '\x5A');
-        char* const input = buffer.data() + added + bs::WriteRoom;
+        String buffer(text.size() + added + bs::WriteRoom, Untouched<Char>);
+        Char* const input = buffer.data() + added + bs::WriteRoom;
         std::copy(text.begin(), text.end(), input);
-        end = TypeParam::WriteReplaced(Table, input, input + text.size(), buffer.data());
+        end = Twin::WriteReplaced(table, input, input + text.size(), buffer.data());
         EXPECT_EQ(end - buffer.data(), static_cast<std::ptrdiff_t>(expected.size()));
-        EXPECT_EQ(Hex(buffer.substr(0, expected.size())), Hex(expected));
+        EXPECT_EQ(Shown(buffer.substr(0, expected.size())), Shown(expected));
+    }
+}
+
+TYPED_TEST(ByteScan, WriteReplacedCopyAndInPlace) {
+    CheckWriteReplaced<TypeParam>(Texts<std::string>::Special());
+    CheckWriteReplaced<TypeParam>(Texts<std::u16string>::Special());
+}
+
+// The WTF-8 length as Utf16ToWtf8 writes it: a pair taken as one step of
+// four bytes and skipped, anything else by its value.
+std::size_t PlainWtf8Length(const std::u16string& units) {
+    std::size_t length = 0;
+    for (std::size_t i = 0; i < units.size(); ++i) {
+        const char16_t u = units[i];
+        if (u >= 0xD800 && u <= 0xDBFF && i + 1 < units.size() && units[i + 1] >= 0xDC00 && units[i + 1] <= 0xDFFF) {
+            length += 4;
+            ++i;
+        } else {
+            length += u < 0x80 ? 1 : u < 0x800 ? 2 : 3;
+        }
+    }
+    return length;
+}
+
+// Units at each border of a length, and surrogates in every arrangement:
+// a pair, a high one before another high one, a low one alone.
+constexpr char16_t LengthBorders[] = {0x00, 0x7F, 0x80, 0x7FF, 0x800, 0xD7FF, 0xD800, 0xDBFF,
+                                      0xDC00, 0xDFFF, 0xE000, 0xFFFF, 0xD83D, 0xDE00, 0x0A3C};
+
+TYPED_TEST(ByteScan, Wtf8LengthCountsPairsAcrossBlocks) {
+    std::vector<std::u16string> texts =
+        TextsStoppedBy<std::u16string>({0xD83D, 0xDE00, 0x80, 0x800, 0x7F}, [](std::size_t i) {
+            return LengthBorders[i * 7 % std::size(LengthBorders)];
+        });
+    // A pair at every place, its high unit ending a block and its low one
+    // starting the next among them; a run of pairs and a run of high units.
+    for (std::size_t at = 0; at + 1 < MaxLength; ++at) {
+        std::u16string text(MaxLength, u'a');
+        text[at] = 0xDBFF;
+        text[at + 1] = 0xDC00;
+        texts.push_back(text);
+    }
+    std::u16string pairs, highs;
+    for (std::size_t i = 0; i < MaxLength; ++i) {
+        pairs += static_cast<char16_t>(i % 2 == 0 ? 0xD800 : 0xDFFF);
+        highs += static_cast<char16_t>(0xD800 + i);
+    }
+    texts.push_back(pairs);
+    texts.push_back(pairs.substr(1));
+    texts.push_back(highs);
+    for (const std::u16string& units : texts) {
+        SCOPED_TRACE(Units(units));
+        EXPECT_EQ(TypeParam::Wtf8Length(units.data(), units.data() + units.size()), PlainWtf8Length(units));
+    }
+}
+
+// Long texts: the lanes' counts are summed before they wrap.
+TYPED_TEST(ByteScan, Wtf8LengthOfLongRuns) {
+    for (std::size_t length : {std::size_t{8 * 8191}, std::size_t{8 * 8191 * 4 + 9}}) {
+        for (char16_t fill : {u'a', static_cast<char16_t>(0xD800), static_cast<char16_t>(0x3042)}) {
+            std::u16string units(length, fill);
+            // Every other unit a low surrogate: pairs throughout after a high fill.
+            for (std::size_t i = 1; i < length; i += 2) units[i] = fill == 0xD800 ? 0xDC00 : u'\x7F';
+            SCOPED_TRACE(static_cast<unsigned>(fill));
+            EXPECT_EQ(TypeParam::Wtf8Length(units.data(), units.data() + units.size()), PlainWtf8Length(units));
+        }
     }
 }
 
