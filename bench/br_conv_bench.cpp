@@ -14,8 +14,10 @@
 #include <utility>
 
 #include "core/br_conv.h"
+#include "core/decoded_compare.h"
 #include "core/unicode.h"
 #include "corpus.h"
+#include "cp932_table.h"
 
 namespace brhtml::bench {
 namespace {
@@ -212,13 +214,45 @@ void PipelineUtf8(benchmark::State& state, const Text& input) {
     RunBesideMemcpy(state, input, [](const Text& in) { return Convert<Yes>(br_conv::CopyToConvert(in), LeadByteSet()); });
 }
 
-// The Unicode clipboard route whole: CF_UNICODETEXT read into a UTF-16 text
-// with room to convert (the read is counted), the conversion on its code
-// units in that text's memory, and the UTF-16 text the clipboard is handed.
+// The clipboard as a Unicode writer leaves it on a system with code page
+// 932 when its text holds one character that code page lacks, at the very
+// end: CF_UNICODETEXT (the prose, a URL every ~2 KiB, then an emoji), and
+// the CF_TEXT the system derived, with "?" for the emoji. Telling the two
+// apart takes the whole text.
+struct UnicodeClipboard {
+    Text Units;  // UTF-16 little-endian
+    Text Ansi;
+};
+
+const UnicodeClipboard& ClipboardOf(Language lang) {
+    static std::map<Language, UnicodeClipboard> built;
+    auto [it, fresh] = built.try_emplace(lang);
+    if (fresh) {
+        it->second.Units = Corpus(lang, Variant::SparseUtf16) + Text("\x3D\xD8\x00\xDE", 4);  // U+1F600
+        it->second.Ansi = Corpus(lang, Variant::Sparse) + "?";
+    }
+    return it->second;
+}
+
+const Cp932Table& Cp932Decoder() {
+    static const Cp932Table table;
+    return table;
+}
+
+// The Unicode clipboard route whole: the ANSI text compared with the
+// Unicode text piece by piece, as the system's converter decodes it (a table
+// lookup a character), CF_UNICODETEXT read into a UTF-16 text with room to
+// convert (the read is counted), the conversion on its code units in that
+// text's memory, and the UTF-16 text the clipboard is handed.
 template <bool Yes>
-void PipelineUnicodeClipboard(benchmark::State& state, const Text& input) {
-    const std::u16string_view units(reinterpret_cast<const char16_t*>(input.data()), input.size() / 2);
-    RunBesideMemcpy(state, input, [&](const Text&) {
+void PipelineUnicodeClipboard(benchmark::State& state, Language lang) {
+    const UnicodeClipboard& clipboard = ClipboardOf(lang);
+    const std::u16string_view units(reinterpret_cast<const char16_t*>(clipboard.Units.data()), clipboard.Units.size() / 2);
+    const Cp932Table& table = Cp932Decoder();
+    const DecodePiece decode = [&table](std::string_view piece, char16_t* out) { return table.Decode(piece, out); };
+    RunBesideMemcpy(state, clipboard.Units, [&](const Text&) {
+        if (DecodesTo(clipboard.Ansi, units, table.LeadBytes(), decode))
+            throw std::logic_error("the ANSI text holds the emoji");
         std::u16string text = br_conv::EscapeAndConvertLineBreaks(br_conv::CopyToConvert(units));
         return br_conv::LinkUrls(std::move(text), [](const Text&) { return Yes; });
     });
@@ -269,8 +303,14 @@ int main(int argc, char** argv) {
         Register("pipeline_no_ansi" + suffix, lang, Variant::Sparse, PipelineAnsi<false>);
         Register("pipeline_yes_utf8" + suffix, lang, Variant::SparseUtf8, PipelineUtf8<true>);
         Register("pipeline_no_utf8" + suffix, lang, Variant::SparseUtf8, PipelineUtf8<false>);
-        Register("pipeline_yes_unicode_clipboard" + suffix, lang, Variant::SparseUtf16, PipelineUnicodeClipboard<true>);
-        Register("pipeline_no_unicode_clipboard" + suffix, lang, Variant::SparseUtf16, PipelineUnicodeClipboard<false>);
+        using UnicodeBody = void (*)(benchmark::State&, Language);
+        for (auto [answer, body] : {std::pair<const char*, UnicodeBody>{"yes", PipelineUnicodeClipboard<true>},
+                                    {"no", PipelineUnicodeClipboard<false>}}) {
+            benchmark::RegisterBenchmark(("pipeline_" + std::string(answer) + "_unicode_clipboard" + suffix).c_str(),
+                                         [=](benchmark::State& state) { body(state, lang); })
+                ->Unit(benchmark::kMillisecond)
+                ->UseRealTime();
+        }
         Register("pipeline_yes_unicode_clipboard_wtf8" + suffix, lang, Variant::SparseUtf16,
                  PipelineUnicodeClipboardWtf8<true>);
         Register("pipeline_no_unicode_clipboard_wtf8" + suffix, lang, Variant::SparseUtf16,
