@@ -197,8 +197,9 @@ std::optional<std::u16string_view> Win32Clipboard::UnicodeText() {
     const char* const data = Locked(handle);
     if (data == nullptr) return std::nullopt;
     // Up to the first NUL, but never past the memory, in whole code units.
-    const std::u16string_view units(reinterpret_cast<const char16_t*>(data), GlobalSize(handle) / sizeof(char16_t));
-    return units.substr(0, units.find(u'\0'));
+    const auto* const units = reinterpret_cast<const char16_t*>(data);
+    const char16_t* const end = units + GlobalSize(handle) / sizeof(char16_t);
+    return std::u16string_view(units, static_cast<std::size_t>(byte_scan::FindAny(Nul, units, end) - units));
 }
 
 void Win32Clipboard::SetText(std::string_view text) {
