@@ -5,7 +5,9 @@
 // and options. Both run through the same automation, in turn after one
 // warm-up run each, so that a shared machine's drift falls on both alike.
 // Prints the medians of both and their ratio, and the same for the whole
-// run (the question answered No, which ends both programs).
+// run (the question answered No, which ends both programs). Other builds of
+// brhtml.exe named as arguments (an earlier commit's, say) join the same
+// rotation and are printed alike, so that two builds compare within one run.
 
 #include <windows.h>
 
@@ -59,31 +61,36 @@ double Median(std::vector<double> values) {
     return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
+struct Program {
+    std::string Name;
+    std::string Path;
+    std::vector<double> FirstBox;
+    std::vector<double> Whole;
+};
+
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
     WaitForDesktop();
-    const std::string brhtml = BrhtmlPath();
-    const std::string oneBox = ONE_BOX_EXE;
+    std::vector<Program> programs{{"brhtml.exe", BrhtmlPath(), {}, {}}, {"one_box.exe", ONE_BOX_EXE, {}, {}}};
+    for (int i = 1; i < argc; ++i) programs.push_back({argv[i], argv[i], {}, {}});
 
-    TimeRun("brhtml.exe warm-up", brhtml);
-    TimeRun("one_box.exe warm-up", oneBox);
-    std::vector<double> brhtmlFirst, oneBoxFirst, brhtmlWhole, oneBoxWhole;
+    for (const Program& program : programs) TimeRun((program.Name + " warm-up").c_str(), program.Path);
     for (int i = 0; i < Runs; ++i) {
-        const Timing a = TimeRun("brhtml.exe", brhtml);
-        const Timing b = TimeRun("one_box.exe", oneBox);
-        brhtmlFirst.push_back(a.FirstBox);
-        brhtmlWhole.push_back(a.Whole);
-        oneBoxFirst.push_back(b.FirstBox);
-        oneBoxWhole.push_back(b.Whole);
+        for (Program& program : programs) {
+            const Timing timing = TimeRun(program.Name.c_str(), program.Path);
+            program.FirstBox.push_back(timing.FirstBox);
+            program.Whole.push_back(timing.Whole);
+        }
     }
 
-    const double first = Median(brhtmlFirst), firstBase = Median(oneBoxFirst);
-    const double whole = Median(brhtmlWhole), wholeBase = Median(oneBoxWhole);
-    std::printf("start-up, median of %d runs each, taken in turn:\n", Runs);
-    std::printf("  to the first question: brhtml.exe %4.0f ms, one_box.exe %4.0f ms, ratio %.2f\n", first * 1000,
-                firstBase * 1000, first / firstBase);
-    std::printf("  whole run:             brhtml.exe %4.0f ms, one_box.exe %4.0f ms, ratio %.2f\n", whole * 1000,
-                wholeBase * 1000, whole / wholeBase);
+    const double firstBase = Median(programs[1].FirstBox), wholeBase = Median(programs[1].Whole);
+    std::printf("start-up, median of %d runs each, taken in turn; ratio to one_box.exe:\n", Runs);
+    std::printf("  %-40s %14s %14s\n", "", "first question", "whole run");
+    for (const Program& program : programs) {
+        const double first = Median(program.FirstBox), whole = Median(program.Whole);
+        std::printf("  %-40s %5.0f ms %5.2f %5.0f ms %5.2f\n", program.Name.c_str(), first * 1000,
+                    first / firstBase, whole * 1000, whole / wholeBase);
+    }
     return 0;
 }
