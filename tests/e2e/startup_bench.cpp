@@ -86,10 +86,10 @@ int main(int argc, char** argv) {
 
     const double firstBase = Median(programs[1].FirstBox), wholeBase = Median(programs[1].Whole);
     std::printf("start-up, median of %d runs each, taken in turn; ratio to one_box.exe:\n", Runs);
-    std::printf("  %-40s %14s %14s\n", "", "first question", "whole run");
+    std::printf("  %-48s %14s %14s\n", "", "first question", "whole run");
     for (const Program& program : programs) {
         const double first = Median(program.FirstBox), whole = Median(program.Whole);
-        std::printf("  %-40s %5.0f ms %5.2f %5.0f ms %5.2f\n", program.Name.c_str(), first * 1000,
+        std::printf("  %-48s %5.0f ms %5.2f %5.0f ms %5.2f\n", program.Name.c_str(), first * 1000,
                     first / firstBase, whole * 1000, whole / wholeBase);
     }
     return 0;
