@@ -36,7 +36,7 @@ struct Timing {
 
 // One run that must show the line-break question first and end with exit
 // code 0 once it is answered No; any other outcome ends the benchmark.
-Timing TimeRun(const char* what, const std::string& exe) {
+Timing TimeRun(const std::string& what, const std::string& exe) {
     const std::string text = "a\r\nb";
     if (!PutClipboard({{CF_TEXT, text}})) {
         std::printf("could not put the text on the clipboard\n");
@@ -49,7 +49,7 @@ Timing TimeRun(const char* what, const std::string& exe) {
     else if (run.Boxes[0].Text != brhtml::LineBreakQuestion || run.Boxes[0].Caption != brhtml::AppTitle)
         faults += "the first box was not the line-break question: " + Hex(run.Boxes[0].Text) + "\n";
     if (!faults.empty()) {
-        std::printf("%s (%s) failed:\n%s", what, exe.c_str(), faults.c_str());
+        std::printf("%s (%s) failed:\n%s", what.c_str(), exe.c_str(), faults.c_str());
         std::exit(1);
     }
     return {run.Boxes[0].SeenAfter, run.Seconds};
@@ -75,10 +75,10 @@ int main(int argc, char** argv) {
     std::vector<Program> programs{{"brhtml.exe", BrhtmlPath(), {}, {}}, {"one_box.exe", ONE_BOX_EXE, {}, {}}};
     for (int i = 1; i < argc; ++i) programs.push_back({argv[i], argv[i], {}, {}});
 
-    for (const Program& program : programs) TimeRun((program.Name + " warm-up").c_str(), program.Path);
+    for (const Program& program : programs) TimeRun(program.Name + " warm-up", program.Path);
     for (int i = 0; i < Runs; ++i) {
         for (Program& program : programs) {
-            const Timing timing = TimeRun(program.Name.c_str(), program.Path);
+            const Timing timing = TimeRun(program.Name, program.Path);
             program.FirstBox.push_back(timing.FirstBox);
             program.Whole.push_back(timing.Whole);
         }
