@@ -3,7 +3,9 @@
 # randomisation (with 64-bit entropy) and no-execute data; a load
 # configuration whose DependentLoadFlags keep the DLLs of its imports to
 # System32, every other field zero; canaries that call the stack
-# protector's failure function; imports of system DLLs only.
+# protector's failure function, against a guard of the exe's own that a
+# constructor seeds at start (not libssp's, which loads ADVAPI32's crypto
+# provider to seed it); imports of system DLLs only.
 #   check_hardening.sh EXE MAP   (MAP: the linker's map of that exe)
 set -euo pipefail
 exe=$1
@@ -70,6 +72,22 @@ else
     else
         echo "$calls calls to __stack_chk_fail"
     fi
+fi
+
+# The guard: defined by an object of ours that also puts a constructor in
+# the start-up list, with libssp's own guard and seeding kept out.
+if grep -q 'libssp\.a(ssp\.o)' "$map"; then
+    fail "libssp's ssp.o is linked: its guard would be seeded through ADVAPI32's CryptGenRandom"
+fi
+guard_object=$(awk 'NF == 4 && $2 ~ /^0x/ && $3 ~ /^0x/ {object = $4}
+    NF == 3 && $1 ~ /^0x/ && $2 ~ /^0x/ {object = $3}
+    NF == 2 && $1 ~ /^0x/ && $2 == "__stack_chk_guard" {print object}' "$map")
+if [ -z "$guard_object" ]; then
+    fail "no __stack_chk_guard in $map"
+elif ! awk -v object="$guard_object" '$1 ~ /^\.ctors/ && $NF == object {found = 1} END {exit !found}' "$map"; then
+    fail "$guard_object defines __stack_chk_guard but no constructor that seeds it"
+else
+    echo "__stack_chk_guard from $guard_object, seeded by its constructor"
 fi
 
 "$(dirname "$0")/check_imports.sh" "$exe" || status=1

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <cwchar>
 #include <string>
 
 #include "app/file_replace.h"
@@ -189,7 +190,46 @@ void Win32Files::WriteReplacing(const FilePath& path, const std::vector<std::str
     brhtml::WriteReplacing(calls, path, pieces, leadBytes_);
 }
 
+namespace {
+
+// The two functions of comdlg32.dll the dialog needs. The DLL is loaded the
+// first time the dialog is shown, not imported: under Wine it brings
+// shell32, comctl32 and the print spooler's DLLs along, which a clipboard
+// run would otherwise load before its first question.
+struct SaveDialogFunctions {
+    BOOL(WINAPI* GetSaveFileName)(OPENFILENAMEW*);
+    DWORD(WINAPI* ExtendedError)();
+};
+
+// From System32 only; never freed, as a dialog may leave hooks behind.
+// A failure to load is the dialog's error, with the system's code.
+SaveDialogFunctions LoadSaveDialogFunctions() {
+    HMODULE module = LoadLibraryExW(L"comdlg32.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+    // Windows 7 without the update that added the flag rejects it; the
+    // full path keeps the load to System32 there too.
+    if (module == nullptr && GetLastError() == ERROR_INVALID_PARAMETER) {
+        wchar_t path[MAX_PATH + 1] = {};
+        const UINT length = GetSystemDirectoryW(path, MAX_PATH - 13);
+        if (length > 0 && length < MAX_PATH - 13) {
+            std::wcscat(path, L"\\comdlg32.dll");
+            module = LoadLibraryExW(path, nullptr, 0);
+        }
+    }
+    if (module == nullptr) RaiseError(SaveDialogFailedMessage(GetLastError()));
+    SaveDialogFunctions functions{
+        reinterpret_cast<decltype(SaveDialogFunctions::GetSaveFileName)>(
+            reinterpret_cast<void (*)()>(GetProcAddress(module, "GetSaveFileNameW"))),
+        reinterpret_cast<decltype(SaveDialogFunctions::ExtendedError)>(
+            reinterpret_cast<void (*)()>(GetProcAddress(module, "CommDlgExtendedError")))};
+    if (functions.GetSaveFileName == nullptr || functions.ExtendedError == nullptr)
+        RaiseError(SaveDialogFailedMessage(GetLastError()));
+    return functions;
+}
+
+}  // namespace
+
 std::optional<FilePath> Win32SaveDialog::Execute(const SaveDialogSettings& settings) {
+    const SaveDialogFunctions functions = LoadSaveDialogFunctions();
     // "description|patterns" becomes the dialog's list of NUL-separated
     // pairs; the filter is ASCII, so no "|" is a trail byte.
     std::wstring filter = ToWide(UserText(settings.Filter));
@@ -215,10 +255,10 @@ std::optional<FilePath> Win32SaveDialog::Execute(const SaveDialogSettings& setti
     // and no default extension is added to a typed name.
     dialog.Flags = OFN_OVERWRITEPROMPT | OFN_EXPLORER;
 
-    if (GetSaveFileNameW(&dialog)) return PathFromWide(name);
+    if (functions.GetSaveFileName(&dialog)) return PathFromWide(name);
     // A failing dialog (a chosen name too long for the buffer, say) is an
     // error, not a cancel.
-    if (const DWORD error = CommDlgExtendedError(); error != 0)
+    if (const DWORD error = functions.ExtendedError(); error != 0)
         RaiseError(SaveDialogFailedMessage(error));
     return std::nullopt;
 }

@@ -398,6 +398,22 @@ TEST(ErrorReport, FaultsAreReported) {
     }
 }
 
+// The stack protector's guard is the exe's own, seeded at start from what
+// differs between processes: two runs of the probe end with it (folded to
+// 32 bits) as exit code, and neither is the zero of a guard never seeded.
+TEST(ErrorReport, StackGuardIsSeededInEachProcess) {
+    std::vector<DWORD> guards;
+    for (int i = 0; i < 2; ++i) {
+        const RunResult run = RunExe(FAULT_PROBE_EXE, " guard", Script({}));
+        ASSERT_TRUE(run.Started && !run.TimedOut && run.Problems.empty() && run.ExitCode != NoExitCode)
+            << RunFaults(run, run.ExitCode);
+        guards.push_back(run.ExitCode);
+    }
+    EXPECT_NE(guards[0], 0u);
+    EXPECT_NE(guards[1], 0u);
+    EXPECT_NE(guards[0], guards[1]) << "the same guard in two processes";
+}
+
 // After a processor fault the process may be corrupt: once the report is
 // closed, no more of its code runs, not even the detach code of its DLLs.
 // The probe's DLL leaves a mark when it is detached; the "report" run, which

@@ -6,9 +6,12 @@
 // "inpage", the in-page error of a file read through a view whose medium
 // failed; "smash", a write past the end of a local array. The probe loads detach_mark.dll from its own folder first, whose
 // detach code leaves a mark when the process ends through ExitProcess.
+// "guard" fails nothing: the probe ends at once with the stack protector's
+// guard, folded to 32 bits, as its exit code.
 
 #include <windows.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -45,6 +48,9 @@ int (*volatile smash)(int) = Smash;
 
 }  // namespace
 
+// The guard the canaries are checked against (src/win32/stack_guard.cpp).
+extern "C" std::uintptr_t __stack_chk_guard;
+
 void* operator new(std::size_t size) {
     if (failAllocations) throw std::bad_alloc();
     if (void* p = std::malloc(size ? size : 1)) return p;
@@ -55,6 +61,8 @@ void operator delete(void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR commandLine, int) {
+    if (std::strstr(commandLine, "guard") != nullptr)
+        return static_cast<int>(static_cast<std::uint32_t>(__stack_chk_guard ^ (__stack_chk_guard >> 32)));
     brhtml::InstallFaultReport();
     char path[MAX_PATH + sizeof "detach_mark.dll"] = {};
     const DWORD length = GetModuleFileNameA(nullptr, path, MAX_PATH);

@@ -158,12 +158,12 @@ namespace {
 // Starts a process; false when it could not be started.
 using Start = std::function<bool(PROCESS_INFORMATION& process)>;
 
-RunResult Run(const Start& start, const BoxHandler& handler, DWORD timeoutMs);
+RunResult Run(const Start& start, const BoxHandler& handler, DWORD timeoutMs, DWORD pollMs);
 
 }  // namespace
 
 RunResult RunExe(const std::string& exePath, const std::string& arguments, const BoxHandler& handler,
-                 const std::string& folder, DWORD timeoutMs) {
+                 const std::string& folder, DWORD timeoutMs, DWORD pollMs) {
     const std::string commandLine = "\"" + exePath + "\"" + arguments;
     return Run(
         [&](PROCESS_INFORMATION& process) {
@@ -174,7 +174,7 @@ RunResult RunExe(const std::string& exePath, const std::string& arguments, const
             return CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr,
                                   folder.empty() ? nullptr : folder.c_str(), &startup, &process) != FALSE;
         },
-        handler, timeoutMs);
+        handler, timeoutMs, pollMs);
 }
 
 RunResult RunBrhtmlW(const std::wstring& arguments, const BoxHandler& handler) {
@@ -192,18 +192,24 @@ RunResult RunBrhtmlW(const std::wstring& arguments, const BoxHandler& handler) {
             return CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
                                   &process) != FALSE;
         },
-        handler, 60000);
+        handler, 60000, DefaultPollMs);
 }
 
 namespace {
 
-RunResult Run(const Start& start, const BoxHandler& handler, DWORD timeoutMs) {
+RunResult Run(const Start& start, const BoxHandler& handler, DWORD timeoutMs, DWORD pollMs) {
     RunResult result;
     PROCESS_INFORMATION process{};
     // Wine now and then fails a process start with an internal error; a
     // process that did not start has done nothing, so starting again is safe.
     bool started = false;
-    LARGE_INTEGER startedAt;
+    LARGE_INTEGER startedAt, frequency;
+    QueryPerformanceFrequency(&frequency);
+    const auto secondsSinceStart = [&] {
+        LARGE_INTEGER now;
+        QueryPerformanceCounter(&now);
+        return static_cast<double>(now.QuadPart - startedAt.QuadPart) / static_cast<double>(frequency.QuadPart);
+    };
     QueryPerformanceCounter(&startedAt);
     for (int attempt = 0; attempt < 5 && !started; ++attempt) {
         started = start(process);
@@ -218,7 +224,7 @@ RunResult Run(const Start& start, const BoxHandler& handler, DWORD timeoutMs) {
     // Boxes already answered, skipped while they are still on screen.
     std::set<HWND> answered;
     const DWORD begin = GetTickCount();
-    while (WaitForSingleObject(process.hProcess, 20) == WAIT_TIMEOUT) {
+    while (WaitForSingleObject(process.hProcess, pollMs) == WAIT_TIMEOUT) {
         PumpMessages();
         // Sampled while the process lives: Wine keeps no figures after it ends.
         PROCESS_MEMORY_COUNTERS memory{};
@@ -237,9 +243,11 @@ RunResult Run(const Start& start, const BoxHandler& handler, DWORD timeoutMs) {
         EnumWindows(CollectBox, reinterpret_cast<LPARAM>(&find));
         for (HWND window : find.Found) {
             if (answered.count(window) != 0) continue;
+            const double seenAfter = secondsSinceStart();
             // Let the box finish filling its controls.
             Sleep(GetDlgItem(window, 0x47C) != nullptr ? 500 : 50);
-            const Box box = ReadBox(window);
+            Box box = ReadBox(window);
+            box.SeenAfter = seenAfter;
             result.Boxes.push_back(box);
             int answer = handler(box, window);
             if (answer == Unscripted) {
@@ -253,10 +261,7 @@ RunResult Run(const Start& start, const BoxHandler& handler, DWORD timeoutMs) {
             answered.insert(window);
         }
     }
-    LARGE_INTEGER end, frequency;
-    QueryPerformanceCounter(&end);
-    QueryPerformanceFrequency(&frequency);
-    result.Seconds = static_cast<double>(end.QuadPart - startedAt.QuadPart) / static_cast<double>(frequency.QuadPart);
+    result.Seconds = secondsSinceStart();
     if (!result.TimedOut && !GetExitCodeProcess(process.hProcess, &result.ExitCode)) result.ExitCode = NoExitCode;
     PROCESS_MEMORY_COUNTERS memory{};
     if (GetProcessMemoryInfo(process.hProcess, &memory, sizeof memory))

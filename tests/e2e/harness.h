@@ -26,6 +26,8 @@ struct Box {
     int DefaultButton = 0;
     bool HasOwner = false;
     bool IsSaveDialog = false;
+    // From just before the process was started to when this box was found.
+    double SeenAfter = 0;
     // Of a save dialog: the name field (Wine shows the name part of the
     // proposed path) and the file-type entries.
     std::string FileName;
@@ -94,11 +96,16 @@ void SaveAs(HWND dialog, const std::string& name);
 // The path of brhtml.exe that the tests drive.
 std::string BrhtmlPath();
 
+// How often a run looks for new boxes, in milliseconds: by default often
+// enough for the scenarios; a benchmark that times the first box looks more
+// often.
+inline constexpr DWORD DefaultPollMs = 20;
+
 // Starts the exe with the command line "<quoted exe path><arguments>", in
 // the given folder (empty: this process's), and handles its boxes until it
 // exits.
 RunResult RunExe(const std::string& exePath, const std::string& arguments, const BoxHandler& handler,
-                 const std::string& folder = "", DWORD timeoutMs = 60000);
+                 const std::string& folder = "", DWORD timeoutMs = 60000, DWORD pollMs = DefaultPollMs);
 
 inline RunResult RunBrhtml(const std::string& arguments, const BoxHandler& handler,
                            const std::string& folder = "") {
