@@ -79,10 +79,16 @@ std::optional<std::u16string_view> UnicodeInsteadOf(std::string_view ansiText, c
     if (!clipboard.HasFormat(ClipboardUnicodeTextFormat)) return std::nullopt;
     if (!UnicodeTextCameFirst(formats)) {
         if (platform.Ansi.Identifier() != Utf8CodePage || IsUtf8(ansiText)) return std::nullopt;
-        return clipboard.UnicodeText();
+        std::optional<std::u16string_view> unicode = clipboard.UnicodeText();
+        if (unicode) RequireWtf8Size(*unicode);
+        return unicode;
     }
     std::optional<std::u16string_view> unicode = clipboard.UnicodeText();
-    if (!unicode || platform.Ansi.DecodesTo(ansiText, *unicode)) return std::nullopt;
+    if (!unicode) return std::nullopt;
+    // A text too long in the form the conversions check fails here, before
+    // any question, whichever text is taken.
+    RequireWtf8Size(*unicode);
+    if (platform.Ansi.DecodesTo(ansiText, *unicode)) return std::nullopt;
     return unicode;
 }
 

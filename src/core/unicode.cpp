@@ -164,6 +164,12 @@ Text Utf16ToWtf8(std::u16string_view units, std::size_t (*capacityFor)(std::size
     return EncodeUtf8(units, true, 0, capacityFor);
 }
 
+void RequireWtf8Size(std::u16string_view units) {
+    // No unit takes more than three bytes: counted only near the limit.
+    if (units.size() <= static_cast<std::size_t>(MaxTextLength) / 3) return;
+    RequireTextSize(static_cast<std::int64_t>(byte_scan::Wtf8Length(units.data(), units.data() + units.size())));
+}
+
 Text Utf16ToUtf8(std::u16string_view units) { return EncodeUtf8(units, false, 0); }
 
 Text CutUtf8AtCharacter(const Text& bytes, std::size_t maxBytes) {

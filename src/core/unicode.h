@@ -44,6 +44,10 @@ SourceForm DetectSourceEncoding(std::string_view bytes);
 // a text to be converted further can be given room to do it in place.
 Text Utf16ToWtf8(std::u16string_view units, std::size_t (*capacityFor)(std::size_t size) = nullptr);
 
+// ERangeError when Utf16ToWtf8 would raise it: the UTF-16 text is held to
+// the size of its WTF-8 form, as the text it stands for.
+void RequireWtf8Size(std::u16string_view units);
+
 // UTF-16 as well-formed UTF-8: an unpaired surrogate becomes U+FFFD.
 Text Utf16ToUtf8(std::u16string_view units);
 

@@ -2,7 +2,7 @@
 // with a short text on the clipboard, from the moment this program starts it
 // to the moment the line-break question appears, against one_box.exe, which
 // shows the same box and does nothing else, built with the same toolchain
-// and options. Both run through the same automation, in turn after one
+// and options, with brhtml.exe's manifest (the same look) and without. Both run through the same automation, in turn after one
 // warm-up run each, so that a shared machine's drift falls on both alike.
 // Prints the medians of both and their ratio, and the same for the whole
 // run (the question answered No, which ends both programs). Other builds of
@@ -72,7 +72,9 @@ struct Program {
 
 int main(int argc, char** argv) {
     WaitForDesktop();
-    std::vector<Program> programs{{"brhtml.exe", BrhtmlPath(), {}, {}}, {"one_box.exe", ONE_BOX_EXE, {}, {}}};
+    std::vector<Program> programs{{"brhtml.exe", BrhtmlPath(), {}, {}},
+                                  {"one_box.exe, with brhtml's manifest", ONE_BOX_THEMED_EXE, {}, {}},
+                                  {"one_box.exe", ONE_BOX_EXE, {}, {}}};
     for (int i = 1; i < argc; ++i) programs.push_back({argv[i], argv[i], {}, {}});
 
     for (const Program& program : programs) TimeRun(program.Name + " warm-up", program.Path);
@@ -84,13 +86,18 @@ int main(int argc, char** argv) {
         }
     }
 
+    // The box brhtml.exe shows has the look its manifest gives; the one-box
+    // program with the same manifest shows exactly that box. The plain one
+    // shows how much of it is that look.
     const double firstBase = Median(programs[1].FirstBox), wholeBase = Median(programs[1].Whole);
-    std::printf("start-up, median of %d runs each, taken in turn; ratio to one_box.exe:\n", Runs);
-    std::printf("  %-48s %14s %14s\n", "", "first question", "whole run");
+    const double firstPlain = Median(programs[2].FirstBox);
+    std::printf("start-up, median of %d runs each, taken in turn; ratios to one_box.exe with brhtml's manifest\n"
+                "(the same box) and to the plain one_box.exe:\n", Runs);
+    std::printf("  %-48s %22s %14s\n", "", "first question", "whole run");
     for (const Program& program : programs) {
         const double first = Median(program.FirstBox), whole = Median(program.Whole);
-        std::printf("  %-48s %5.0f ms %5.2f %5.0f ms %5.2f\n", program.Name.c_str(), first * 1000,
-                    first / firstBase, whole * 1000, whole / wholeBase);
+        std::printf("  %-48s %5.0f ms %5.2f %5.2f %5.0f ms %5.2f\n", program.Name.c_str(), first * 1000,
+                    first / firstBase, first / firstPlain, whole * 1000, whole / wholeBase);
     }
     return 0;
 }

@@ -538,12 +538,17 @@ TEST(Utf16Forms, RaisesWhereTheWtf8FormPassesTheLimit) {
     const std::u16string_view past(memory.Data(), AtLimit + 1);
     EXPECT_FALSE(HasSpecialChars(fits));
     ExpectRaises<ERangeError>(RangeErrorMessage, [&] { HasSpecialChars(past); });
+    // The check the clipboard makes as it reads the text, alike.
+    RequireWtf8Size(fits);
+    ExpectRaises<ERangeError>(RangeErrorMessage, [&] { RequireWtf8Size(past); });
 
     memory.Data()[0] = 0xD83D;  // with the next unit a pair: four bytes for two units
     memory.Data()[1] = 0xDE00;
     EXPECT_FALSE(HasSpecialChars(past));  // 4 + 3 * (AtLimit - 1) bytes: the limit exactly
+    RequireWtf8Size(past);
     const std::u16string_view pastWithPair(memory.Data(), AtLimit + 2);
     ExpectRaises<ERangeError>(RangeErrorMessage, [&] { HasSpecialChars(pastWithPair); });
+    ExpectRaises<ERangeError>(RangeErrorMessage, [&] { RequireWtf8Size(pastWithPair); });
     ExpectRaises<ERangeError>(RangeErrorMessage, [&] { Utf16ToWtf8(pastWithPair); });
 #endif
 }
