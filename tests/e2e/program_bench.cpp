@@ -6,7 +6,7 @@
 // Wine's start and the boxes.
 // Prints, as the median of the runs, the time each run took, the difference,
 // and the peak memory of the whole program against the file's size, beside
-// that of the one-line file (Wine's own).
+// that of the one-line file (Wine's own), and what the file adds to that.
 
 #include <windows.h>
 
@@ -128,9 +128,14 @@ void Report(const char* what, const Figures& run, const Figures& small, std::siz
     const double memoryRatio = static_cast<double>(run.PeakMemory) / static_cast<double>(fileSize);
     std::printf("file mode, %-19s %.2f s (median of %d)\n", what, run.Seconds, Runs);
     std::printf("  added to the one-line file:   %.2f s\n", added);
+    // Beyond Wine's own memory, what a file of any size costs for each of
+    // its bytes.
+    const double addedRatio = (static_cast<double>(run.PeakMemory) - static_cast<double>(small.PeakMemory)) /
+                              static_cast<double>(fileSize);
     std::printf("  peak memory:                  %.0f MiB = %.2f x the file (one-line file: %.0f MiB)\n",
                 static_cast<double>(run.PeakMemory) / 1048576.0, memoryRatio,
                 static_cast<double>(small.PeakMemory) / 1048576.0);
+    std::printf("  beyond the one-line file's:   %.2f x the file\n", addedRatio);
 }
 
 }  // namespace
