@@ -71,6 +71,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const Text utf8 = Utf16FileToUtf8(bytes, bigEndian);
         BRHTML_FUZZ_CHECK(IsUtf8(utf8));
         if (!bigEndian && size % 2 == 0 && IsUtf8(wtf8)) BRHTML_FUZZ_CHECK(utf8 == wtf8);
+        // In its own memory, behind a mark, the same bytes.
+        Text roomy;
+        roomy.reserve(Utf16FileToUtf8Room(size + 2));
+        roomy.assign("\xFF\xFE");
+        roomy += bytes;
+        BRHTML_FUZZ_CHECK(Utf16FileToUtf8(std::move(roomy), 2, bigEndian) == utf8);
     }
 
     CheckDecodesTo(bytes, units, size == 0 ? 1 : data[0] % 16 + 1);

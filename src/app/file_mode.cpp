@@ -1,5 +1,7 @@
 #include "app/file_mode.h"
 
+#include <algorithm>
+#include <string_view>
 #include <utility>
 
 #include "app/conversion.h"
@@ -13,15 +15,23 @@ namespace brhtml {
 namespace {
 
 // The whole file, with room to convert it in place; the count of bytes is
-// fixed when it is opened. The file is closed again before this returns,
-// also when reading fails.
+// fixed when it is opened. A UTF-16 file, told by its first two bytes, gets
+// the room to become UTF-8 in place as well. The file is closed again before
+// this returns, also when reading fails.
 Text ReadWholeFile(Files& files, const FilePath& path) {
     const std::unique_ptr<TFileStream> stream = files.OpenRead(path);
     const auto size = static_cast<std::size_t>(NarrowTo<Pos>(stream->Size()));
+    const std::size_t head = std::min<std::size_t>(size, 2);
+    char first[2] = {};
+    if (head > 0) stream->ReadBuffer(first, head);
+    const std::string_view mark(first, head);
+    const SourceEncoding encoding = DetectSourceEncoding(mark).Encoding;
+    const bool utf16 = encoding == SourceEncoding::Utf16Le || encoding == SourceEncoding::Utf16Be;
     Text text;
-    text.reserve(br_conv::CapacityToConvert(size));
+    text.reserve(br_conv::CapacityToConvert(utf16 ? Utf16FileToUtf8Room(size) : size));
+    text.assign(mark);
     text.resize(size);
-    if (!text.empty()) stream->ReadBuffer(text.data(), text.size());
+    if (size > head) stream->ReadBuffer(text.data() + head, size - head);
     return text;
 }
 
@@ -40,8 +50,7 @@ EncodedText Decode(Text bytes) {
         break;
     }
     const bool bigEndian = form.Encoding == SourceEncoding::Utf16Be;
-    const std::string_view units = std::string_view(bytes).substr(form.BomLength);
-    return {Utf16FileToUtf8(units, bigEndian, br_conv::CapacityToConvert), TextForm::Utf8};
+    return {Utf16FileToUtf8(std::move(bytes), form.BomLength, bigEndian), TextForm::Utf8};
 }
 
 // Under the UTF-8 ANSI code page, a source that is not UTF-8 is most likely

@@ -1,5 +1,6 @@
 #include "core/unicode.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -67,32 +68,12 @@ private:
     bool bigEndian_;
 };
 
-// UTF-8 of the code units. keepLoneSurrogates: an unpaired surrogate keeps
-// its three-byte form; otherwise it becomes U+FFFD, also three bytes. The
-// size is counted first, so the result is allocated once and written front
-// to back. extra: bytes that the caller appends afterwards; capacityFor, when
-// given, the capacity to reserve for the result's size.
+// The UTF-8 of the code units written from o on; returns its end. Each
+// unit is read before any byte of its own form is written, and only the
+// units of the step that writes them are read ahead of that.
 template <class Units>
-Text EncodeUtf8(const Units& units, bool keepLoneSurrogates, std::size_t extra,
-                std::size_t (*capacityFor)(std::size_t) = nullptr) {
+char* WriteUtf8(const Units& units, bool keepLoneSurrogates, char* o) {
     const std::size_t count = units.size();
-    std::uint64_t size = extra;
-    for (std::size_t i = 0; i < count; ++i) {
-        // Without a branch for the common forms: one byte below U+0080, two
-        // below U+0800, three above; a surrogate pair takes four.
-        const char16_t u = units[i];
-        size += 1u + (u >= 0x80) + (u >= 0x800);
-        if (IsHighSurrogate(u) && i + 1 < count && IsLowSurrogate(units[i + 1])) {
-            size += 1;
-            ++i;
-        }
-    }
-    RequireTextSize(size);
-
-    Text out;
-    out.reserve(capacityFor ? capacityFor(static_cast<std::size_t>(size)) : static_cast<std::size_t>(size));
-    out.resize(static_cast<std::size_t>(size - extra));
-    char* o = out.data();
     auto put = [&o](unsigned value) { *o++ = static_cast<char>(value); };
     for (std::size_t i = 0; i < count; ++i) {
         char32_t code = units[i];
@@ -124,7 +105,63 @@ Text EncodeUtf8(const Units& units, bool keepLoneSurrogates, std::size_t extra,
         put(0x80 | (code >> 6 & 0x3F));
         put(0x80 | (code & 0x3F));
     }
+    return o;
+}
+
+// UTF-8 of the code units. keepLoneSurrogates: an unpaired surrogate keeps
+// its three-byte form; otherwise it becomes U+FFFD, also three bytes. The
+// size is counted first, so the result is allocated once and written front
+// to back. extra: bytes that the caller appends afterwards; capacityFor, when
+// given, the capacity to reserve for the result's size.
+template <class Units>
+Text EncodeUtf8(const Units& units, bool keepLoneSurrogates, std::size_t extra,
+                std::size_t (*capacityFor)(std::size_t) = nullptr) {
+    const std::size_t count = units.size();
+    std::uint64_t size = extra;
+    for (std::size_t i = 0; i < count; ++i) {
+        // Without a branch for the common forms: one byte below U+0080, two
+        // below U+0800, three above; a surrogate pair takes four.
+        const char16_t u = units[i];
+        size += 1u + (u >= 0x80) + (u >= 0x800);
+        if (IsHighSurrogate(u) && i + 1 < count && IsLowSurrogate(units[i + 1])) {
+            size += 1;
+            ++i;
+        }
+    }
+    RequireTextSize(size);
+
+    Text out;
+    out.reserve(capacityFor ? capacityFor(static_cast<std::size_t>(size)) : static_cast<std::size_t>(size));
+    out.resize(static_cast<std::size_t>(size - extra));
+    WriteUtf8(units, keepLoneSurrogates, out.data());
     return out;
+}
+
+// The size of the UTF-8 that WriteUtf8 writes for the units, and the most
+// its output runs ahead of the units' bytes (2 a unit) at the end of any
+// step: how far behind the output the units must start for the conversion
+// to write over only units it has read.
+struct Utf8Extent {
+    std::uint64_t Size = 0;
+    std::uint64_t Lead = 0;
+};
+
+Utf8Extent Utf8ExtentOf(const ByteUnits& units) {
+    const std::size_t count = units.size();
+    Utf8Extent extent;
+    for (std::size_t i = 0; i < count; ++i) {
+        const char16_t u = units[i];
+        extent.Size += 1u + (u >= 0x80) + (u >= 0x800);
+        if (IsHighSurrogate(u) && i + 1 < count && IsLowSurrogate(units[i + 1])) {
+            extent.Size += 1;
+            ++i;
+        }
+        // Units up to i read: 2 (i + 1) bytes, never more than the output
+        // in the first steps of a text of kanji.
+        const std::uint64_t read = 2 * (std::uint64_t{i} + 1);
+        if (extent.Size > read + extent.Lead) extent.Lead = extent.Size - read;
+    }
+    return extent;
 }
 
 }  // namespace
@@ -271,6 +308,28 @@ Text Utf16FileToUtf8(std::string_view bytes, bool bigEndian, std::size_t (*capac
     Text out = EncodeUtf8(ByteUnits(bytes, bigEndian), false, oddByte ? 3 : 0, capacityFor);
     if (oddByte) out += "\xEF\xBF\xBD";  // U+FFFD for the byte without its pair
     return out;
+}
+
+Text Utf16FileToUtf8(Text&& text, std::size_t start, bool bigEndian) {
+    const std::size_t from = std::min(start, text.size());
+    const std::string_view bytes = std::string_view(text).substr(from);
+    const bool oddByte = bytes.size() % 2 != 0;
+    const std::size_t unitBytes = bytes.size() - (oddByte ? 1 : 0);
+    const Utf8Extent extent = Utf8ExtentOf(ByteUnits(bytes.substr(0, unitBytes), bigEndian));
+    const std::uint64_t size = extent.Size + (oddByte ? 3 : 0);
+    RequireTextSize(size);
+    // The units are moved to begin Lead bytes in, and the UTF-8 written
+    // from the front over the units already read.
+    const auto lead = static_cast<std::size_t>(extent.Lead);  // at most half the units' bytes
+    const std::size_t room = std::max(lead + unitBytes, static_cast<std::size_t>(size));
+    if (room > text.capacity()) return Utf16FileToUtf8(bytes, bigEndian);
+    text.resize(std::max(room, text.size()));
+    std::memmove(text.data() + lead, text.data() + from, unitBytes);
+    const ByteUnits units(std::string_view(text.data() + lead, unitBytes), bigEndian);
+    const char* const end = WriteUtf8(units, false, text.data());
+    text.resize(static_cast<std::size_t>(end - text.data()));
+    if (oddByte) text += "\xEF\xBF\xBD";
+    return std::move(text);
 }
 
 Text AsciiWithCharacterReferences(std::u16string_view units) {

@@ -73,6 +73,15 @@ void Wtf8ToUtf16(std::string_view bytes, char16_t* out);
 // them. ERangeError when the result would be longer than a text can be.
 // capacityFor as for Utf16ToWtf8.
 Text Utf16FileToUtf8(std::string_view bytes, bool bigEndian, std::size_t (*capacityFor)(std::size_t size) = nullptr);
+// The same for a file's bytes held in a text from start on (after the
+// byte-order mark), written in the text's own memory when its capacity
+// holds Utf16FileToUtf8Room of the bytes' count, so that a large file is
+// never held beside its UTF-8; in a new text otherwise.
+Text Utf16FileToUtf8(Text&& text, std::size_t start, bool bigEndian);
+
+// The room the conversion above may need for count bytes of UTF-16: every
+// unit becomes at most three bytes, and an odd last byte three.
+constexpr std::size_t Utf16FileToUtf8Room(std::size_t count) { return count + count / 2 + 3; }
 
 // The text in ASCII, which reads the same in every ASCII-based encoding a
 // page may declare: each other character as a decimal character reference

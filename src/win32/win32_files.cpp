@@ -19,8 +19,12 @@ namespace {
 
 // Reads and writes move at most this many bytes per call.
 constexpr std::size_t BlockSize = std::size_t{1} << 20;
-// Files from this size on are read through a view of the file.
+// Files from this size on are read through views of the file.
 constexpr std::size_t MappedReadMinimum = std::size_t{1} << 20;
+// Views of a file start on a multiple of the system's allocation
+// granularity, 64 KiB on every Windows, and span at most ViewSize bytes.
+constexpr std::size_t ViewAlignment = std::size_t{64} << 10;
+constexpr std::size_t ViewSize = std::size_t{4} << 20;
 
 // A file handle, closed when it goes out of scope.
 class Handle {
@@ -61,7 +65,11 @@ public:
     }
 
     void ReadBuffer(char* buffer, std::size_t count) override {
-        if (count >= MappedReadMinimum && CopyFromView(buffer, count)) return;
+        if (count >= MappedReadMinimum) {
+            const std::size_t copied = CopyFromViews(buffer, count);
+            buffer += copied;
+            count -= copied;
+        }
         while (count > 0) {
             const DWORD block = static_cast<DWORD>(std::min(count, BlockSize));
             DWORD got = 0;
@@ -72,27 +80,42 @@ public:
     }
 
 private:
-    // Copies count bytes from the start of the file through a view of it,
-    // when the stream stands at the start and the file can be mapped; false
-    // otherwise, with nothing read. Reading into new memory with ReadFile
-    // costs Wine a second pass over it; a view costs one copy. The view is
-    // gone before this returns, so nothing holds the file beyond the read.
-    // A medium that fails during the copy raises an in-page error, which the
-    // error report tells as a read error.
-    bool CopyFromView(char* buffer, std::size_t count) {
+    // Copies up to count bytes from where the stream stands through views of
+    // the file, when it can be mapped, and leaves the stream after them;
+    // returns how many, 0 when it read nothing. Reading into new memory with
+    // ReadFile costs Wine a second pass over it; a view costs one copy. Each
+    // view spans at most ViewSize bytes and is unmapped before the next is
+    // made: the pages of a view count in the process's working set, so a
+    // view of the whole file would hold it twice while it is copied. Nothing
+    // holds the file beyond the read. A medium that fails during a copy
+    // raises an in-page error, which the error report tells as a read error.
+    std::size_t CopyFromViews(char* buffer, std::size_t count) {
         LARGE_INTEGER zero{}, here{};
-        if (!SetFilePointerEx(file_.Get(), zero, &here, FILE_CURRENT) || here.QuadPart != 0) return false;
+        if (!SetFilePointerEx(file_.Get(), zero, &here, FILE_CURRENT)) return 0;
         HANDLE section = CreateFileMappingA(file_.Get(), nullptr, PAGE_READONLY, 0, 0, nullptr);
-        if (section == nullptr) return false;
+        if (section == nullptr) return 0;
         const Handle mapping(section);
-        const void* view = MapViewOfFile(mapping.Get(), FILE_MAP_READ, 0, 0, count);
-        if (view == nullptr) return false;
-        std::memcpy(buffer, view, count);
-        UnmapViewOfFile(view);
+        const auto start = static_cast<std::uint64_t>(here.QuadPart);
+        std::size_t done = 0;
+        while (done < count) {
+            // A view starts on a multiple of ViewAlignment.
+            const std::uint64_t offset = start + done;
+            const std::uint64_t base = offset & ~std::uint64_t{ViewAlignment - 1};
+            const auto skipped = static_cast<std::size_t>(offset - base);
+            const std::size_t size = std::min(count - done, ViewSize - skipped);
+            const char* view = static_cast<const char*>(MapViewOfFile(
+                mapping.Get(), FILE_MAP_READ, static_cast<DWORD>(base >> 32), static_cast<DWORD>(base), skipped + size));
+            // The rest is read with ReadFile, which tells a file grown
+            // shorter as a read error.
+            if (view == nullptr) break;
+            std::memcpy(buffer + done, view + skipped, size);
+            UnmapViewOfFile(view);
+            done += size;
+        }
         LARGE_INTEGER end{};
-        end.QuadPart = static_cast<LONGLONG>(count);
+        end.QuadPart = static_cast<LONGLONG>(start + done);
         if (!SetFilePointerEx(file_.Get(), end, nullptr, FILE_BEGIN)) RaiseReadError();
-        return true;
+        return done;
     }
 
     Handle file_;

@@ -190,6 +190,31 @@ std::string Utf16File(std::u16string_view units, bool bigEndian) {
     return bytes;
 }
 
+// Numbers in a row, each followed by a space (ASCII) or by 日 (in UTF-16
+// and its UTF-8), to at least size bytes: a text in which a piece read from
+// the wrong place of the file shows.
+std::string NumberedText(std::size_t size) {
+    std::string text;
+    for (int i = 0; text.size() < size; ++i) text += std::to_string(i) + " ";
+    return text;
+}
+
+struct NumberedUnicode {
+    std::u16string Units;
+    std::string Utf8;
+};
+
+NumberedUnicode NumberedKanji(std::size_t units) {
+    NumberedUnicode text;
+    for (int i = 0; text.Units.size() < units; ++i) {
+        const std::string number = std::to_string(i);
+        text.Units.append(number.begin(), number.end());
+        text.Units += u'日';
+        text.Utf8 += number + "\xE6\x97\xA5";  // 日
+    }
+    return text;
+}
+
 struct FileScenario {
     const char* Shows;
     std::vector<std::pair<std::string, std::string>> Files;  // relative name, content
@@ -208,6 +233,8 @@ void PrintTo(const FileScenario& s, std::ostream* os) { *os << s.Shows; }
 
 std::vector<FileScenario> Scenarios() {
     const Step noTitle = Ask(TitleQuestion, IDNO);
+    const std::string bigText = NumberedText((std::size_t{9} << 20) + 3);
+    const NumberedUnicode bigUnicode = NumberedKanji((std::size_t{9} << 19) + 1);
     return {
         {"the worked example", {{"memo.txt", "a<b\r\nc"}}, " \"%D%memo.txt\"",
          {Confirm("%D%memo.txt", "%D%memo.html"), Ask(FileSpecialCharsQuestion, IDYES), noTitle, Save()}, 0,
@@ -283,6 +310,13 @@ std::vector<FileScenario> Scenarios() {
          {Confirm("%D%be.txt", "%D%be.html"), Ask(UrlQuestion + std::string("http://x.jp/"), IDNO), noTitle,
           Save()},
          0, {{"be.html", Page("be.txt", U8(u8"ｱｲｳ http://x.jp/ é"), "UTF-8")}}},
+        // Read through several views of the file, the first from its third
+        // byte (after the two that tell UTF-16), the last cut short.
+        {"a file of 9 MiB read through views", {{"big.txt", bigText}}, " \"%D%big.txt\"",
+         {Confirm("%D%big.txt", "%D%big.html"), noTitle, Save()}, 0, {{"big.html", Page("big.txt", bigText)}}},
+        {"a UTF-16 file of 9 MiB made UTF-8 in place", {{"big16.txt", Utf16File(bigUnicode.Units, false)}},
+         " \"%D%big16.txt\"", {Confirm("%D%big16.txt", "%D%big16.html"), noTitle, Save()}, 0,
+         {{"big16.html", Page("big16.txt", bigUnicode.Utf8, "UTF-8")}}},
         {"a Shift-JIS file: the Shift_JIS page, bytes as they are", {{"kana.txt", "ｱｲｳ 日本"}}, " \"%D%kana.txt\"",
          {Confirm("%D%kana.txt", "%D%kana.html"), noTitle, Save()}, 0, {{"kana.html", Page("kana.txt", "ｱｲｳ 日本")}}},
     };

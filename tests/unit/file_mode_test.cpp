@@ -163,13 +163,59 @@ TEST(FileMode, SourceOver2GiBRaisesRangeErrorBeforeReading) {
     EXPECT_TRUE(world.FileSystem.Written.empty());
 }
 
+// A source whose length changed after it was opened, at any point of the
+// read: the length it had when opened counts.
+struct ChangedSizeCase {
+    const char* Shows;
+    Text Content;
+    std::int64_t SizeWhenOpened;
+};
+
+const ChangedSizeCase ShrankCases[] = {
+    {"shrank after opening", "abc", 10},
+    {"shrank below its first two bytes", "a", 10},
+    {"emptied", "", 3},
+    {"UTF-16 that shrank", Utf16Le(u"ab"), 10},
+};
+
 TEST(FileMode, ShortReadRaisesReadErrorAndReleasesTheSource) {
-    FakeWorld world({true});
-    world.FileSystem.Disk["C:\\s.txt"] = {"abc", std::int64_t{10}};  // shrank after opening
-    Platform platform = world.View();
-    ExpectRaises<EReadError>(ReadErrorMessage, [&] { RunFileMode("C:\\s.txt", platform, Cp932); });
-    EXPECT_EQ(world.FileSystem.OpenStreams, 0);
-    EXPECT_TRUE(world.Dialog.Shown.empty());
+    for (const auto& c : ShrankCases) {
+        SCOPED_TRACE(c.Shows);
+        FakeWorld world({true});
+        world.FileSystem.Disk["C:\\s.txt"] = {c.Content, c.SizeWhenOpened};
+        Platform platform = world.View();
+        ExpectRaises<EReadError>(ReadErrorMessage, [&] { RunFileMode("C:\\s.txt", platform, Cp932); });
+        EXPECT_EQ(world.FileSystem.OpenStreams, 0);
+        EXPECT_EQ(world.Prompt.Shown.size(), 1u) << "no question after the confirmation";
+        EXPECT_TRUE(world.Dialog.Shown.empty());
+    }
+}
+
+struct GrewCase {
+    const char* Shows;
+    Text Content;
+    std::int64_t SizeWhenOpened;
+    Text Page;
+};
+
+const GrewCase GrewCases[] = {
+    {"grew after opening", "ab\ncd", 3, Page("g.txt", "ab<br>\r\n")},
+    {"grew from one byte", "abc", 1, Page("g.txt", "a")},
+    {"grew from nothing", "abc", 0, Page("g.txt", "")},
+    {"UTF-16 that grew", Utf16Le(u"日本"), 4, Utf8Page(u8"g.txt", u8"日")},
+};
+
+TEST(FileMode, GrownSourceIsReadToItsLengthWhenOpened) {
+    for (const auto& c : GrewCases) {
+        SCOPED_TRACE(c.Shows);
+        FakeWorld world({true, false});
+        world.FileSystem.Disk["C:\\g.txt"] = {c.Content, c.SizeWhenOpened};
+        world.Dialog.Answer = "C:\\g.html";
+        Platform platform = world.View();
+        RunFileMode("C:\\g.txt", platform, Cp932);
+        EXPECT_EQ(world.FileSystem.BytesRead, c.SizeWhenOpened);
+        EXPECT_EQ(Hex(world.FileSystem.Disk["C:\\g.html"].Content), Hex(c.Page));
+    }
 }
 
 TEST(FileMode, UnwritableOutputRaisesCreateErrorWithTheChosenPath) {

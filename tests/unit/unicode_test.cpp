@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <random>
 #include <vector>
@@ -117,6 +118,67 @@ TEST(Utf16FileToUtf8, Cases) {
     for (const auto& c : FileCases) {
         SCOPED_TRACE(c.Shows);
         EXPECT_EQ(Hex(Utf16FileToUtf8(c.Bytes, c.BigEndian)), Hex(c.Out));
+    }
+}
+
+// The units' bytes in either order.
+Text UnitBytes(const std::u16string& units, bool bigEndian) {
+    Text bytes;
+    for (char16_t u : units) {
+        const auto high = static_cast<char>(u >> 8), low = static_cast<char>(u & 0xFF);
+        bytes += bigEndian ? high : low;
+        bytes += bigEndian ? low : high;
+    }
+    return bytes;
+}
+
+// Converted in its own memory, a file's text gives the bytes of the copy:
+// every row of the table, behind a byte-order mark or not, and texts whose
+// UTF-8 runs ahead of their units (kanji before ASCII, lone surrogates
+// before ASCII), where a writer started too close to the units would
+// overwrite some before reading them; then random texts of every form.
+TEST(Utf16FileToUtf8, InPlaceGivesTheCopysBytes) {
+    std::vector<FileCase> cases(std::begin(FileCases), std::end(FileCases));
+    const std::u16string kanjiThenAscii = std::u16string(300, u'日') + std::u16string(900, u'a');
+    const std::u16string loneThenAscii = std::u16string(300, u'\xD800') + std::u16string(900, u'a');
+    for (bool bigEndian : {false, true}) {
+        cases.push_back({"kanji before ASCII", UnitBytes(kanjiThenAscii, bigEndian), bigEndian, ""});
+        cases.push_back({"lone surrogates before ASCII", UnitBytes(loneThenAscii, bigEndian), bigEndian, ""});
+        cases.push_back({"kanji before ASCII, odd last byte", UnitBytes(kanjiThenAscii, bigEndian) + "a",
+                         bigEndian, ""});
+    }
+    std::mt19937 random(20261215);
+    const char16_t forms[] = {u'a', u'\r', u'\n', u'\xE9', u'日', u'\xD83D', u'\xDE00', u'\xFFFF'};
+    std::vector<Text> randomBytes;
+    for (int i = 0; i < 200; ++i) {
+        std::u16string units(random() % 64, u'a');
+        for (char16_t& u : units) u = forms[random() % std::size(forms)];
+        Text bytes = UnitBytes(units, i % 2 != 0);
+        if (i % 3 == 0) bytes += "x";
+        randomBytes.push_back(bytes);
+    }
+    for (std::size_t i = 0; i < randomBytes.size(); ++i)
+        cases.push_back({"random", randomBytes[i], i % 2 != 0, ""});
+
+    for (const FileCase& c : cases) {
+        SCOPED_TRACE(c.Shows + (c.Bytes.size() <= 128 ? " " + Hex(c.Bytes) : Text()));
+        const Text expected = Utf16FileToUtf8(c.Bytes, c.BigEndian);
+        for (const Text mark : {"", c.BigEndian ? "\xFE\xFF" : "\xFF\xFE"}) {
+            Text roomy;
+            // Beyond the text's inner buffer, whose bytes a move copies.
+            roomy.reserve(std::max<std::size_t>(64, Utf16FileToUtf8Room(mark.size() + c.Bytes.size())));
+            roomy.assign(mark);
+            roomy += c.Bytes;
+            const char* const memory = roomy.data();
+            const Text inPlace = Utf16FileToUtf8(std::move(roomy), mark.size(), c.BigEndian);
+            EXPECT_EQ(Hex(inPlace), Hex(expected));
+            EXPECT_EQ(static_cast<const void*>(inPlace.data()), static_cast<const void*>(memory))
+                << "converted in its own memory";
+
+            Text tight = mark + c.Bytes;
+            tight.shrink_to_fit();
+            EXPECT_EQ(Hex(Utf16FileToUtf8(std::move(tight), mark.size(), c.BigEndian)), Hex(expected));
+        }
     }
 }
 
