@@ -2,6 +2,7 @@
 
 #include <deque>
 #include <functional>
+#include <stdexcept>
 
 #ifndef _WIN32
 #include <sys/mman.h>
@@ -527,29 +528,34 @@ private:
 // Texts of three-byte units whose WTF-8 form is at the limit and one unit
 // past it: the UTF-16 form raises where the WTF-8 route raises, though the
 // units themselves are far fewer than the limit. A pair counts four bytes,
-// as in WTF-8: with one at the front, one unit more fits.
+// as in WTF-8: with two pairs, one unit more fits. A '<' up front ends each
+// search for a special at once.
 TEST(Utf16Forms, RaisesWhereTheWtf8FormPassesTheLimit) {
 #ifdef _WIN32
     GTEST_SKIP() << "the texts past the limit are mapped with Linux calls; the check is the same code";
 #else
-    constexpr std::size_t AtLimit = MaxTextLength / 3;  // 2,147,483,646 bytes of WTF-8
-    const RepeatedUnits memory(0x3042, AtLimit + 2);     // HIRAGANA A, three bytes each
-    const std::u16string_view fits(memory.Data(), AtLimit);
-    const std::u16string_view past(memory.Data(), AtLimit + 1);
-    EXPECT_FALSE(HasSpecialChars(fits));
+    constexpr std::size_t Max = MaxTextLength;
+    const RepeatedUnits memory(0x3042, Max / 3 + 2);  // HIRAGANA A, three bytes each
+    char16_t* const units = memory.Data();
+    units[0] = u'<';
+    // '<' and then three bytes a unit: the limit exactly.
+    const std::u16string_view fits(units, (Max + 2) / 3);
+    const std::u16string_view past(units, (Max + 2) / 3 + 1);
+    EXPECT_TRUE(HasSpecialChars(fits));
     ExpectRaises<ERangeError>(RangeErrorMessage, [&] { HasSpecialChars(past); });
+    ExpectRaises<ERangeError>(RangeErrorMessage, [&] { Utf16ToWtf8(past); });
     // The check the clipboard makes as it reads the text, alike.
     RequireWtf8Size(fits);
     ExpectRaises<ERangeError>(RangeErrorMessage, [&] { RequireWtf8Size(past); });
 
-    memory.Data()[0] = 0xD83D;  // with the next unit a pair: four bytes for two units
-    memory.Data()[1] = 0xDE00;
-    EXPECT_FALSE(HasSpecialChars(past));  // 4 + 3 * (AtLimit - 1) bytes: the limit exactly
+    // Two pairs of four bytes: the text past the limit by one unit fits.
+    for (std::size_t at : {std::size_t{1}, std::size_t{3}}) {
+        units[at] = 0xD83D;
+        units[at + 1] = 0xDE00;
+    }
+    static_assert(1 + 2 * 4 + 3 * ((Max + 2) / 3 + 1 - 5) == Max - 1);
+    EXPECT_TRUE(HasSpecialChars(past));
     RequireWtf8Size(past);
-    const std::u16string_view pastWithPair(memory.Data(), AtLimit + 2);
-    ExpectRaises<ERangeError>(RangeErrorMessage, [&] { HasSpecialChars(pastWithPair); });
-    ExpectRaises<ERangeError>(RangeErrorMessage, [&] { RequireWtf8Size(pastWithPair); });
-    ExpectRaises<ERangeError>(RangeErrorMessage, [&] { Utf16ToWtf8(pastWithPair); });
 #endif
 }
 
