@@ -65,6 +65,14 @@ bool UnicodeTextCameFirst(const std::vector<unsigned>& formats) {
     return false;
 }
 
+// The clipboard's Unicode text. One too long in the form the conversions
+// check fails here, before any question, whichever text is taken then.
+std::optional<std::u16string_view> ReadUnicodeText(TClipboard& clipboard) {
+    const std::optional<std::u16string_view> unicode = clipboard.UnicodeText();
+    if (unicode) RequireWtf8Size(*unicode);
+    return unicode;
+}
+
 // The clipboard's Unicode text when the ANSI text is a lossy copy of it:
 // the writer put the Unicode text, and the ANSI text does not convert back
 // into it. Nothing when the ANSI text holds everything, and whenever the
@@ -79,16 +87,10 @@ std::optional<std::u16string_view> UnicodeInsteadOf(std::string_view ansiText, c
     if (!clipboard.HasFormat(ClipboardUnicodeTextFormat)) return std::nullopt;
     if (!UnicodeTextCameFirst(formats)) {
         if (platform.Ansi.Identifier() != Utf8CodePage || IsUtf8(ansiText)) return std::nullopt;
-        std::optional<std::u16string_view> unicode = clipboard.UnicodeText();
-        if (unicode) RequireWtf8Size(*unicode);
-        return unicode;
+        return ReadUnicodeText(clipboard);
     }
-    std::optional<std::u16string_view> unicode = clipboard.UnicodeText();
-    if (!unicode) return std::nullopt;
-    // A text too long in the form the conversions check fails here, before
-    // any question, whichever text is taken.
-    RequireWtf8Size(*unicode);
-    if (platform.Ansi.DecodesTo(ansiText, *unicode)) return std::nullopt;
+    const std::optional<std::u16string_view> unicode = ReadUnicodeText(clipboard);
+    if (!unicode || platform.Ansi.DecodesTo(ansiText, *unicode)) return std::nullopt;
     return unicode;
 }
 

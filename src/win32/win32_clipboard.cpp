@@ -161,44 +161,40 @@ bool OwnerAnswers() {
 
 }  // namespace
 
-const char* Win32Clipboard::Locked(HANDLE handle) {
-    if (handle == nullptr) return nullptr;
-    void* const data = GlobalLock(handle);
-    if (data != nullptr) locked_.push_back(handle);
-    return static_cast<const char*>(data);
-}
-
 void Win32Clipboard::UnlockAll() {
     for (HANDLE handle : locked_) GlobalUnlock(handle);
     locked_.clear();
 }
 
-HANDLE Win32Clipboard::DataHandle(UINT format) {
+std::optional<std::string_view> Win32Clipboard::LockedData(UINT format) {
     if (!OwnerAnswers()) RaiseError(ClipboardOwnerNotRespondingMessage);
-    return GetClipboardData(format);
+    const HANDLE handle = GetClipboardData(format);
+    if (handle == nullptr) return std::nullopt;
+    void* const data = GlobalLock(handle);
+    if (data == nullptr) return std::nullopt;
+    locked_.push_back(handle);
+    return std::string_view(static_cast<const char*>(data), GlobalSize(handle));
 }
 
 std::optional<std::string_view> Win32Clipboard::Data(unsigned format) {
     const ClipboardOpening nested(*this);
-    const HANDLE handle = DataHandle(format);
-    const char* const data = Locked(handle);
-    if (data == nullptr) return std::nullopt;
+    const std::optional<std::string_view> memory = LockedData(format);
+    if (!memory) return std::nullopt;
     // Up to the first NUL, but never past the memory: another program may
     // have put data without one.
-    const std::size_t size = GlobalSize(handle);
-    const std::size_t length = static_cast<std::size_t>(byte_scan::FindAny(Nul, data, data + size) - data);
+    const char* const data = memory->data();
+    const std::size_t length = static_cast<std::size_t>(byte_scan::FindAny(Nul, data, data + memory->size()) - data);
     RequireTextSize(length);
-    return std::string_view(data, length);
+    return memory->substr(0, length);
 }
 
 std::optional<std::u16string_view> Win32Clipboard::UnicodeText() {
     const ClipboardOpening nested(*this);
-    const HANDLE handle = DataHandle(CF_UNICODETEXT);
-    const char* const data = Locked(handle);
-    if (data == nullptr) return std::nullopt;
+    const std::optional<std::string_view> memory = LockedData(CF_UNICODETEXT);
+    if (!memory) return std::nullopt;
     // Up to the first NUL, but never past the memory, in whole code units.
-    const auto* const units = reinterpret_cast<const char16_t*>(data);
-    const char16_t* const end = units + GlobalSize(handle) / sizeof(char16_t);
+    const auto* const units = reinterpret_cast<const char16_t*>(memory->data());
+    const char16_t* const end = units + memory->size() / sizeof(char16_t);
     return std::u16string_view(units, static_cast<std::size_t>(byte_scan::FindAny(Nul, units, end) - units));
 }
 

@@ -3,6 +3,7 @@
 
 #include <windows.h>
 
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -29,12 +30,11 @@ private:
     void CloseSystemClipboard() override;
     // Puts the memory on the emptied clipboard as format, with CF_LOCALE.
     void Replace(UINT format, HGLOBAL memory);
-    // The data handle of a format, once the program that renders data on
-    // request has shown that it answers; nullptr when there is none.
-    HANDLE DataHandle(UINT format);
-    // The memory of a data handle, locked until the clipboard is closed or
-    // written; nullptr when it cannot be locked.
-    const char* Locked(HANDLE handle);
+    // The whole memory of a format's data, once the program that renders
+    // data on request has shown that it answers, locked until the clipboard
+    // is closed or written; nothing when there is none or it cannot be
+    // locked.
+    std::optional<std::string_view> LockedData(UINT format);
     void UnlockAll();
 
     HWND owner_;
