@@ -1,8 +1,10 @@
 #include "app/clipboard_write.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "app/messages.h"
+#include "app/platform.h"
 #include "core/errors.h"
 
 namespace brhtml {
@@ -38,79 +40,106 @@ struct SavedFormat {
     OwnedMemory Data;
 };
 
-constexpr unsigned TextFormat = 1, OemTextFormat = 7, UnicodeTextFormat = 13;
+// Predefined formats, by what they hold.
+constexpr unsigned BitmapFormat = 2, MetafileFormat = 3, OemTextFormat = 7, DibFormat = 8, PaletteFormat = 9,
+                   EnhancedMetafileFormat = 14, FileListFormat = 15, DibV5Format = 17;
 
-bool IsTextFormat(unsigned format) {
-    return format == TextFormat || format == OemTextFormat || format == UnicodeTextFormat;
+// The text formats and the locale: the system derives those missing from
+// any one of the texts.
+bool IsTextFamily(unsigned format) {
+    return format == ClipboardTextFormat || format == OemTextFormat || format == ClipboardUnicodeTextFormat ||
+           format == ClipboardLocaleFormat;
 }
 
-// The formats to copy: all but the text formats that the system derived
-// from the writer's text, which it lists after the locale that came with
-// that text. They come again from the text once it is back, and copying
-// them would render and copy the text two or three times over.
-std::vector<unsigned> FormatsToSave(const std::vector<unsigned>& formats) {
-    bool textBeforeLocale = false, afterLocale = false;
-    std::vector<unsigned> kept;
-    for (const unsigned format : formats) {
-        if (afterLocale && textBeforeLocale && IsTextFormat(format)) continue;
-        if (format == ClipboardLocaleFormat) afterLocale = true;
-        if (!afterLocale && IsTextFormat(format)) textBeforeLocale = true;
-        kept.push_back(format);
-    }
-    return kept;
-}
-
-// A copy of the content, as far as it is memory.
-std::vector<SavedFormat> SaveContent(ClipboardCalls& calls) {
+// Copies of the data the run read, in the clipboard's order, so that they
+// go back in it.
+std::vector<SavedFormat> SaveWhatWasRead(ClipboardCalls& calls, const std::vector<unsigned>& formats) {
     std::vector<SavedFormat> saved;
-    for (const unsigned format : FormatsToSave(calls.Formats())) {
+    for (const unsigned format : formats) {
+        if (!calls.WasRead(format)) continue;
         // Owned before anything else can raise.
-        OwnedMemory copy(calls, calls.CopyOf(format));
+        OwnedMemory copy(calls, calls.CopyOfRead(format));
         saved.push_back({format, std::move(copy)});
     }
     return saved;
 }
 
-// Predefined formats held as handles of pictures rather than memory.
-constexpr unsigned BitmapFormat = 2, PaletteFormat = 9, DibFormat = 8, DibV5Format = 17;
-
-// Puts the saved content back on the emptied clipboard; false when any of
-// it is lost.
-bool Restore(std::vector<SavedFormat>& saved) {
-    bool pictureBack = false;
-    std::vector<unsigned> missing;
-    for (SavedFormat& item : saved) {
-        if (item.Data.SetAs(item.Format)) {
-            pictureBack = pictureBack || item.Format == DibFormat || item.Format == DibV5Format;
-        } else {
-            missing.push_back(item.Format);
-        }
+// Puts the saved data back on the emptied clipboard; the formats of before
+// that are not there again. Once a text is back, the system makes the other
+// text formats and the locale from it.
+std::vector<unsigned> Restore(std::vector<SavedFormat>& saved, const std::vector<unsigned>& before) {
+    std::vector<unsigned> back;
+    for (SavedFormat& item : saved)
+        if (item.Data.SetAs(item.Format)) back.push_back(item.Format);
+    const bool textBack = std::any_of(back.begin(), back.end(), IsTextFamily);
+    std::vector<unsigned> lost;
+    for (const unsigned format : before) {
+        const bool isBack = std::find(back.begin(), back.end(), format) != back.end();
+        if (!isBack && !(textBack && IsTextFamily(format))) lost.push_back(format);
     }
-    // The system makes a bitmap and its palette again from a DIB of the
-    // same picture; any other format that did not go back is lost.
-    for (const unsigned format : missing)
-        if (!(pictureBack && (format == BitmapFormat || format == PaletteFormat))) return false;
-    return true;
+    return lost;
+}
+
+// What a predefined format holds, as the report names it; nullptr for one
+// it does not know.
+const char* PredefinedName(unsigned format) {
+    if (IsTextFamily(format)) return ClipboardTextDataName;
+    switch (format) {
+    case BitmapFormat:
+    case DibFormat:
+    case PaletteFormat:
+    case DibV5Format:
+        return ClipboardPictureDataName;
+    case MetafileFormat:
+    case EnhancedMetafileFormat:
+        return ClipboardDrawingDataName;
+    case FileListFormat:
+        return ClipboardFileListDataName;
+    default:
+        return nullptr;
+    }
+}
+
+bool IsPrintableAscii(const Text& name) {
+    return !name.empty() && std::all_of(name.begin(), name.end(), [](char c) { return c >= 0x20 && c < 0x7F; });
 }
 
 }  // namespace
+
+std::vector<Text> LostDataNames(ClipboardCalls& calls, const std::vector<unsigned>& lost) {
+    std::vector<Text> names;
+    for (const unsigned format : lost) {
+        Text name = calls.FormatName(format);
+        if (!IsPrintableAscii(name)) {
+            const char* predefined = name.empty() ? PredefinedName(format) : nullptr;
+            name = predefined != nullptr ? Text(predefined) : ClipboardFormatNumberName(format);
+        }
+        if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(std::move(name));
+    }
+    return names;
+}
 
 void ReplaceClipboardContent(ClipboardCalls& calls, unsigned format, ClipboardCalls::Memory text,
                              ClipboardCalls::Memory locale, bool& emptied) {
     OwnedMemory textMemory(calls, text);
     OwnedMemory localeMemory(calls, locale);
     if (emptied) {
-        if (!textMemory.SetAs(format)) RaiseError(ClipboardSetFailedMessage);
+        if (!textMemory.SetAs(format)) RaiseError(ClipboardNotSetMessage);
     } else {
         // Everything that can fail for want of memory happens before the
-        // clipboard is emptied, so such a failure leaves it untouched.
-        std::vector<SavedFormat> saved = SaveContent(calls);
+        // clipboard is emptied, so such a failure leaves it untouched. Data
+        // the run did not read is not copied: asking for it would make the
+        // program that copied it render it, which may take seconds a format,
+        // or forever.
+        const std::vector<unsigned> before = calls.Formats();
+        std::vector<SavedFormat> saved = SaveWhatWasRead(calls, before);
         if (!calls.Empty()) RaiseError(ClipboardEmptyFailedMessage);
         emptied = true;
         if (!textMemory.SetAs(format)) {
-            // Emptied with nothing in its place: what the user had copied
-            // goes back.
-            RaiseError(Restore(saved) ? ClipboardSetFailedMessage : ClipboardContentLostMessage);
+            // Emptied with nothing in its place: what the run read goes back.
+            const std::vector<unsigned> lost = Restore(saved, before);
+            if (lost.empty()) RaiseError(ClipboardSetFailedMessage);
+            RaiseError(ClipboardDataLostMessage(LostDataNames(calls, lost)));
         }
     }
     // Names the code page of the text, so that the texts the system derives

@@ -4,6 +4,7 @@
 // stay with those kinds (core/errors.h).
 
 #include <string>
+#include <vector>
 
 #include "app/version.h"
 #include "core/user_text.h"
@@ -37,8 +38,25 @@ inline constexpr char ClipboardOwnerNotRespondingMessage[] =
 inline constexpr char ClipboardEmptyFailedMessage[] = "クリップボードを空にできません";
 inline constexpr char ClipboardSetFailedMessage[] =
     "クリップボードにデータを設定できません。クリップボードは元の内容に戻しました";
-inline constexpr char ClipboardContentLostMessage[] =
-    "クリップボードを空にしましたが、データを設定できず、元の内容も戻せませんでした";
+inline constexpr char ClipboardNotSetMessage[] = "クリップボードにデータを設定できません";
+// A write that emptied the clipboard and could not set its text: what of
+// the old content did not come back, by name.
+inline std::string ClipboardDataLostMessage(const std::vector<Text>& names) {
+    std::string message = "クリップボードにデータを設定できず、次のデータは元に戻せませんでした: ";
+    for (std::size_t i = 0; i < names.size(); ++i) message += (i == 0 ? "" : "、") + names[i];
+    return message;
+}
+// The report's names of data the clipboard held.
+inline constexpr char ClipboardTextDataName[] = "テキスト";
+inline constexpr char ClipboardPictureDataName[] = "画像";
+inline constexpr char ClipboardDrawingDataName[] = "図";
+inline constexpr char ClipboardFileListDataName[] = "ファイルの一覧";
+inline std::string ClipboardFormatNumberName(unsigned format) {
+    static constexpr char Digits[] = "0123456789ABCDEF";
+    std::string hex;
+    for (int shift = 12; shift >= 0; shift -= 4) hex += Digits[(format >> shift) & 0xF];
+    return "形式 0x" + hex;
+}
 inline constexpr char ClipboardOpenMessage[] = "クリップボードを開くことができません";
 
 // File mode.

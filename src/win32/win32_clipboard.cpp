@@ -162,18 +162,21 @@ bool OwnerAnswers() {
 }  // namespace
 
 void Win32Clipboard::UnlockAll() {
-    for (HANDLE handle : locked_) GlobalUnlock(handle);
-    locked_.clear();
+    for (const ReadData& data : read_) GlobalUnlock(data.Handle);
+    read_.clear();
 }
 
 std::optional<std::string_view> Win32Clipboard::LockedData(UINT format) {
+    for (const ReadData& data : read_)
+        if (data.Format == format) return data.Memory;
     if (!OwnerAnswers()) RaiseError(ClipboardOwnerNotRespondingMessage);
     const HANDLE handle = GetClipboardData(format);
     if (handle == nullptr) return std::nullopt;
     void* const data = GlobalLock(handle);
     if (data == nullptr) return std::nullopt;
-    locked_.push_back(handle);
-    return std::string_view(static_cast<const char*>(data), GlobalSize(handle));
+    const std::string_view memory(static_cast<const char*>(data), GlobalSize(handle));
+    read_.push_back({format, handle, memory});
+    return memory;
 }
 
 std::optional<std::string_view> Win32Clipboard::Data(unsigned format) {
@@ -208,47 +211,29 @@ void Win32Clipboard::SetUnicodeText(std::u16string_view units) {
     Replace(CF_UNICODETEXT, NewClipboardMemory(units.data(), units.size() * sizeof(char16_t), sizeof(char16_t)));
 }
 
-namespace {
-
-// Predefined formats whose data is a handle of a picture, a palette or a
-// metafile (or the owner's own), not memory that can be copied. A
-// metafile picture is memory, but holds a metafile handle that the
-// clipboard deletes when it is emptied.
-bool HeldAsHandle(UINT format) {
-    switch (format) {
-    case CF_BITMAP:
-    case CF_METAFILEPICT:
-    case CF_PALETTE:
-    case CF_ENHMETAFILE:
-    case CF_OWNERDISPLAY:
-    case CF_DSPBITMAP:
-    case CF_DSPMETAFILEPICT:
-    case CF_DSPENHMETAFILE:
-        return true;
-    default:
-        return (format >= CF_PRIVATEFIRST && format <= CF_PRIVATELAST) ||
-               (format >= CF_GDIOBJFIRST && format <= CF_GDIOBJLAST);
-    }
-}
-
-// The calls of the Win32 clipboard while it is open.
-class Win32ClipboardCalls final : public ClipboardCalls {
+// The calls of the Win32 clipboard while it is open. Only data the run read
+// is copied, from where it is locked: nothing here asks for data.
+class Win32Clipboard::Calls final : public ClipboardCalls {
 public:
-    explicit Win32ClipboardCalls(TClipboard& clipboard) : clipboard_(clipboard) {}
+    explicit Calls(Win32Clipboard& clipboard) : clipboard_(clipboard) {}
 
     std::vector<unsigned> Formats() override { return clipboard_.Formats(); }
 
-    Memory CopyOf(unsigned format) override {
-        if (HeldAsHandle(format)) return nullptr;
-        HANDLE handle = GetClipboardData(format);
-        if (handle == nullptr) return nullptr;
-        const SIZE_T size = GlobalSize(handle);
-        GlobalLockGuard lock(handle);
-        if (size == 0 || lock.Data() == nullptr) return nullptr;
-        return NewClipboardMemory(lock.Data(), size, 0);
+    Text FormatName(unsigned format) override { return clipboard_.FormatName(format); }
+
+    bool WasRead(unsigned format) override { return Read(format) != nullptr; }
+
+    Memory CopyOfRead(unsigned format) override {
+        const ReadData* const data = Read(format);
+        if (data == nullptr || data->Memory.empty()) return nullptr;
+        return NewClipboardMemory(data->Memory.data(), data->Memory.size(), 0);
     }
 
-    bool Empty() override { return EmptyClipboard() != FALSE; }
+    bool Empty() override {
+        // Emptying frees the data read.
+        clipboard_.UnlockAll();
+        return EmptyClipboard() != FALSE;
+    }
 
     bool Set(unsigned format, Memory memory) override {
         return SetClipboardData(format, static_cast<HGLOBAL>(memory)) != nullptr;
@@ -257,21 +242,20 @@ public:
     void Free(Memory memory) override { GlobalFree(static_cast<HGLOBAL>(memory)); }
 
 private:
-    TClipboard& clipboard_;
-};
+    const ReadData* Read(unsigned format) const {
+        for (const ReadData& data : clipboard_.read_)
+            if (data.Format == format) return &data;
+        return nullptr;
+    }
 
-}  // namespace
+    Win32Clipboard& clipboard_;
+};
 
 void Win32Clipboard::Replace(UINT format, HGLOBAL handle) {
     OwnedGlobal memory(handle);
-    // Emptying frees the data read so far.
-    UnlockAll();
     const LCID locale = LocaleOfAnsiCodePage();
     OwnedGlobal localeMemory(NewClipboardMemory(&locale, sizeof locale, 0));
-    // The content is copied before it is emptied: the copy renders what its
-    // owner put off, so the owner must still answer.
-    if (!Emptied() && !OwnerAnswers()) RaiseError(ClipboardOwnerNotRespondingMessage);
-    Win32ClipboardCalls calls(*this);
+    Calls calls(*this);
     HGLOBAL text = memory.Get(), localeText = localeMemory.Get();
     memory.HandOver();
     localeMemory.HandOver();

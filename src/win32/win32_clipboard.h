@@ -32,13 +32,21 @@ private:
     void Replace(UINT format, HGLOBAL memory);
     // The whole memory of a format's data, once the program that renders
     // data on request has shown that it answers, locked until the clipboard
-    // is closed or written; nothing when there is none or it cannot be
+    // is closed or emptied; nothing when there is none or it cannot be
     // locked.
     std::optional<std::string_view> LockedData(UINT format);
     void UnlockAll();
 
+    // A format's data that the run read, locked where the system holds it.
+    struct ReadData {
+        UINT Format;
+        HANDLE Handle;
+        std::string_view Memory;
+    };
+    class Calls;
+
     HWND owner_;
-    std::vector<HANDLE> locked_;
+    std::vector<ReadData> read_;
 };
 
 }  // namespace brhtml

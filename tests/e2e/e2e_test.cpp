@@ -316,6 +316,44 @@ TEST(ClipboardMode, ThousandsOfFormatsBesideTheText) {
     EXPECT_EQ(Hex(TextOf(ClipboardData(CF_TEXT))), Hex("a<br>\r\n<a href=\"http://x.jp/\">http://x.jp/</a>"));
 }
 
+// Office programs, remote-desktop and virtual-machine clipboards offer many
+// formats that they render only when asked, each taking its time (on
+// Windows up to 30 s before the system gives up on it). The run reads the
+// text alone: the copying program is never asked to render the others, the
+// run ends as soon as its one question is answered, and the text replaces
+// them all.
+TEST(ClipboardMode, FormatsRenderedOnRequestAreNeverAskedFor) {
+    const RenderingClipboardOwner owner("a\nb", 12, 1500, false);
+    ASSERT_TRUE(owner.Owns()) << "the copy could not be made";
+    std::vector<long> requestsAtBox;
+    const RunResult run = RunExe(BrhtmlPath(), "", [&](const Box&, HWND) {
+        requestsAtBox.push_back(owner.RenderRequests());
+        return IDYES;
+    });
+    ASSERT_EQ(RunFaults(run, 0), "");
+    ASSERT_EQ(run.Boxes.size(), 1u);
+    CheckBox(Ask(LineBreakQuestion, IDYES), run.Boxes[0]);
+    EXPECT_EQ(requestsAtBox, (std::vector<long>{0})) << "rendering asked for before the question";
+    EXPECT_EQ(owner.RenderRequests(), 0) << "the run took " << run.Seconds << " s";
+    EXPECT_EQ(Hex(TextOf(ClipboardData(CF_TEXT))), Hex("a<br>\r\nb"));
+    for (const UINT format : owner.Offered())
+        EXPECT_EQ(ClipboardData(format), std::nullopt) << "format " << format << " was left beside the text";
+}
+
+// A program that answers messages but never finishes rendering one of its
+// formats: the run never asks for it, so it converts the text and frees the
+// clipboard instead of waiting for that format without end.
+TEST(ClipboardMode, AFormatNeverRenderedDoesNotHoldTheRun) {
+    const RenderingClipboardOwner owner("a\nb", 3, 0, true);
+    ASSERT_TRUE(owner.Owns()) << "the copy could not be made";
+    const RunResult run = RunExe(BrhtmlPath(), "", Script({IDYES}), "", 30000);
+    ASSERT_EQ(RunFaults(run, 0), "");
+    ASSERT_EQ(run.Boxes.size(), 1u);
+    EXPECT_EQ(owner.RenderRequests(), 0);
+    EXPECT_TRUE(ClipboardIsFree());
+    EXPECT_EQ(Hex(TextOf(ClipboardData(CF_TEXT))), Hex("a<br>\r\nb"));
+}
+
 // A program that copied by delayed rendering and then hung: asking it for
 // the text would wait for it without end. The run ends in the report
 // within seconds instead, the clipboard free and as it was.

@@ -403,6 +403,112 @@ HungClipboardOwner::~HungClipboardOwner() {
     delete copy_;
 }
 
+struct RenderingClipboardOwner::Copy {
+    std::string Text;
+    int Formats;
+    DWORD RenderMs;
+    bool NeverRendered;
+    HANDLE Copied;   // set once the copy is made, or could not be
+    HANDLE Release;  // set when a stuck rendering may return and the owner end
+    std::vector<UINT> Offered;
+    volatile LONG Requests = 0;
+    HWND Window = nullptr;
+    bool Made = false;
+};
+
+namespace {
+
+LRESULT CALLBACK RenderingOwnerProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    auto* copy = reinterpret_cast<RenderingClipboardOwner::Copy*>(GetWindowLongPtrA(window, GWLP_USERDATA));
+    switch (message) {
+    case WM_RENDERFORMAT: {
+        InterlockedIncrement(&copy->Requests);
+        const auto format = static_cast<UINT>(wParam);
+        if (copy->NeverRendered && format == copy->Offered.back()) {
+            WaitForSingleObject(copy->Release, INFINITE);
+            return 0;
+        }
+        Sleep(copy->RenderMs);
+        static const char Rendered[] = "rendered";
+        if (HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, sizeof Rendered)) {
+            std::memcpy(GlobalLock(memory), Rendered, sizeof Rendered);
+            GlobalUnlock(memory);
+            if (SetClipboardData(format, memory) == nullptr) GlobalFree(memory);
+        }
+        return 0;
+    }
+    case WM_RENDERALLFORMATS:
+        // Ending while it still owns the clipboard: its formats go with it.
+        return 0;
+    case WM_DESTROY:
+        PostQuitMessage(0);
+        return 0;
+    default:
+        return DefWindowProcA(window, message, wParam, lParam);
+    }
+}
+
+DWORD WINAPI CopyAndRender(void* param) {
+    auto* copy = static_cast<RenderingClipboardOwner::Copy*>(param);
+    WNDCLASSA windowClass{};
+    windowClass.lpfnWndProc = RenderingOwnerProc;
+    windowClass.hInstance = GetModuleHandleA(nullptr);
+    windowClass.lpszClassName = "brhtmlE2eRenderingOwner";
+    RegisterClassA(&windowClass);
+    copy->Window = CreateWindowExA(0, windowClass.lpszClassName, "", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
+                                   windowClass.hInstance, nullptr);
+    if (copy->Window != nullptr) {
+        SetWindowLongPtrA(copy->Window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(copy));
+        if (OpenClipboardRetrying(copy->Window)) {
+            copy->Made = EmptyClipboard() != FALSE;
+            HGLOBAL text = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, copy->Text.size() + 1);
+            if (text != nullptr) {
+                std::memcpy(GlobalLock(text), copy->Text.data(), copy->Text.size());
+                GlobalUnlock(text);
+            }
+            copy->Made = copy->Made && text != nullptr && SetClipboardData(CF_TEXT, text) != nullptr;
+            for (int i = 0; i < copy->Formats; ++i) {
+                const std::string name = "brhtml e2e rendered on request " + std::to_string(i);
+                const UINT format = RegisterClipboardFormatA(name.c_str());
+                copy->Offered.push_back(format);
+                SetClipboardData(format, nullptr);
+            }
+            copy->Made = CloseClipboard() != FALSE && copy->Made;
+        }
+    }
+    SetEvent(copy->Copied);
+    MSG message;
+    while (GetMessageA(&message, nullptr, 0, 0) > 0) DispatchMessageA(&message);
+    return 0;
+}
+
+}  // namespace
+
+RenderingClipboardOwner::RenderingClipboardOwner(std::string text, int formats, DWORD renderMs, bool neverRendered)
+    : copy_(new Copy{std::move(text), formats, renderMs, neverRendered, CreateEventA(nullptr, TRUE, FALSE, nullptr),
+                     CreateEventA(nullptr, TRUE, FALSE, nullptr), {}, 0, nullptr, false}) {
+    thread_ = CreateThread(nullptr, 0, CopyAndRender, copy_, 0, nullptr);
+    if (thread_ == nullptr) return;
+    WaitForSingleObject(copy_->Copied, INFINITE);
+    owns_ = copy_->Made && GetClipboardOwner() == copy_->Window;
+}
+
+RenderingClipboardOwner::~RenderingClipboardOwner() {
+    SetEvent(copy_->Release);
+    if (copy_->Window != nullptr) PostMessageA(copy_->Window, WM_CLOSE, 0, 0);
+    // The thread uses the copy until it ends; a thread that does not end
+    // keeps it.
+    if (thread_ != nullptr && WaitForSingleObject(thread_, 10000) != WAIT_OBJECT_0) return;
+    if (thread_ != nullptr) CloseHandle(thread_);
+    CloseHandle(copy_->Copied);
+    CloseHandle(copy_->Release);
+    delete copy_;
+}
+
+const std::vector<UINT>& RenderingClipboardOwner::Offered() const { return copy_->Offered; }
+
+long RenderingClipboardOwner::RenderRequests() const { return InterlockedCompareExchange(&copy_->Requests, 0, 0); }
+
 ClipboardHold::ClipboardHold() : held_(OpenClipboardRetrying(nullptr)) {}
 
 namespace {

@@ -187,6 +187,35 @@ private:
     bool owns_ = false;
 };
 
+// A program that copied a text together with formats it renders only when
+// asked (delayed rendering), as office programs, remote-desktop and virtual
+// machine clipboards do: each request takes renderMs, and the last format,
+// if neverRendered, is never rendered (its request returns only when this
+// object ends). Its window answers every other message at once. Owns the
+// clipboard while this object lives.
+class RenderingClipboardOwner {
+public:
+    RenderingClipboardOwner(std::string text, int formats, DWORD renderMs, bool neverRendered);
+    ~RenderingClipboardOwner();
+    RenderingClipboardOwner(const RenderingClipboardOwner&) = delete;
+    RenderingClipboardOwner& operator=(const RenderingClipboardOwner&) = delete;
+
+    // Whether the copy was made and its window owns the clipboard.
+    bool Owns() const { return owns_; }
+    // The formats offered besides the text.
+    const std::vector<UINT>& Offered() const;
+    // How often a program asked for data to be rendered.
+    long RenderRequests() const;
+
+    // What the owner's thread shares with this object.
+    struct Copy;
+
+private:
+    Copy* copy_ = nullptr;
+    HANDLE thread_ = nullptr;
+    bool owns_ = false;
+};
+
 // Whether another program (this one) could open the clipboard right now.
 bool ClipboardIsFree();
 

@@ -1,6 +1,7 @@
 // Replacing the clipboard's content against a clipboard whose every call can
-// fail: whatever fails, the user's content is either still there or the
-// error says it is gone, and no memory is left without an owner.
+// fail: whatever fails, no data the run did not read is asked for, the
+// user's content is either still there or the error names what is gone,
+// and no memory is left without an owner.
 
 #include <gtest/gtest.h>
 
@@ -21,7 +22,7 @@ using test::ExpectRaises;
 using test::Hex;
 
 constexpr unsigned Text_ = 1, Bitmap = 2, OemText = 7, Dib = 8, UnicodeText = 13, Locale = ClipboardLocaleFormat,
-                   Html = 0xC0F1;
+                   Html = 0xC0F1, Rtf = 0xC0F2, Odd = 0xC0F3;
 
 struct Item {
     unsigned Format;
@@ -33,12 +34,14 @@ void PrintTo(const Item& item, std::ostream* os) {
     *os << item.Format << ':' << (item.Data ? Hex(*item.Data) : std::string("handle"));
 }
 
-// The clipboard as a list of items. Calls are numbered from 1 in the order
-// they come; those numbered in FailCalls fail. Memory is a text of the fake's
-// own, tracked until the clipboard takes it or it is freed.
+// The clipboard as a list of items, of which the run read those in Read.
+// Calls are numbered from 1 in the order they come; those numbered in
+// FailCalls fail. Memory is a text of the fake's own, tracked until the
+// clipboard takes it or it is freed.
 class FakeClipboardCalls final : public ClipboardCalls {
 public:
-    explicit FakeClipboardCalls(std::vector<Item> content) : Content(std::move(content)) {}
+    FakeClipboardCalls(std::vector<Item> content, std::set<unsigned> read)
+        : Content(std::move(content)), Read(std::move(read)) {}
     ~FakeClipboardCalls() override {
         for (Text* memory : live_) delete memory;
     }
@@ -56,8 +59,20 @@ public:
         return formats;
     }
 
-    Memory CopyOf(unsigned format) override {
-        if (Failing("CopyOf")) RaiseOutOfMemory();
+    Text FormatName(unsigned format) override {
+        switch (format) {
+        case Html: return "HTML Format";
+        case Rtf: return "Rich Text Format";
+        case Odd: return "\xE5\x9B\xB3";  // a name that is not ASCII
+        default: return "";
+        }
+    }
+
+    bool WasRead(unsigned format) override { return Read.count(format) != 0; }
+
+    Memory CopyOfRead(unsigned format) override {
+        if (Failing("CopyOfRead")) RaiseOutOfMemory();
+        EXPECT_TRUE(WasRead(format)) << "asked for format " << format << ", which the run did not read";
         for (const Item& item : Content)
             if (item.Format == format && item.Data) return NewMemory(*item.Data);
         return nullptr;
@@ -66,6 +81,7 @@ public:
     bool Empty() override {
         if (Failing("Empty")) return false;
         Content.clear();
+        Read.clear();
         return true;
     }
 
@@ -90,6 +106,7 @@ public:
     std::size_t Leaked() const { return live_.size(); }
 
     std::vector<Item> Content;
+    std::set<unsigned> Read;
     std::vector<std::string> Calls;
     std::set<std::size_t> FailCalls;
 
@@ -102,14 +119,15 @@ private:
     std::set<Text*> live_;
 };
 
-// As a browser leaves it: its own texts, the fragment, the locale.
+// As a browser leaves it: its own texts, the fragment, the locale; the run
+// read both texts.
 const std::vector<Item> CopiedText = {
     {UnicodeText, Text("a\0b\0", 4)}, {Text_, "ab"}, {Html, "<b>ab</b>"}, {Locale, Text("\x11\x04\0\0", 4)}};
+const std::set<unsigned> TextsRead = {UnicodeText, Text_};
 const Text NewText = "a<br>\r\nb";
 const Text LocaleData = Text("\x11\x04\0\0", 4);
 
-// Runs a replacement with the numbered call failing; the message of the
-// error raised, or nothing.
+// Runs a replacement; the message of the error raised, or nothing.
 std::optional<Text> Replace(FakeClipboardCalls& calls, bool emptied = false) {
     try {
         ReplaceClipboardContent(calls, Text_, calls.NewMemory(NewText), calls.NewMemory(LocaleData), emptied);
@@ -122,36 +140,41 @@ std::optional<Text> Replace(FakeClipboardCalls& calls, bool emptied = false) {
 struct WriteCase {
     const char* Shows;
     std::vector<Item> Before;
+    std::set<unsigned> Read;
     std::set<std::size_t> FailCalls;
     std::optional<Text> Raised;
     std::vector<Item> After;
 };
 
 const WriteCase WriteCases[] = {
-    {"the text and its locale replace everything", CopiedText, {}, std::nullopt, {{Text_, NewText}, {Locale, LocaleData}}},
-    {"no memory for the copy: nothing emptied", CopiedText, {3}, OutOfMemoryMessage, CopiedText},
-    {"emptying fails: nothing changed", CopiedText, {6}, ClipboardEmptyFailedMessage, CopiedText},
-    {"the text is refused: the content goes back", CopiedText, {7}, ClipboardSetFailedMessage, CopiedText},
-    {"the text is refused and one item will not go back: said so", CopiedText, {7, 9}, ClipboardContentLostMessage,
-     {{UnicodeText, Text("a\0b\0", 4)}, {Html, "<b>ab</b>"}, {Locale, Text("\x11\x04\0\0", 4)}}},
-    {"the locale is refused: the text stands alone", CopiedText, {8}, std::nullopt, {{Text_, NewText}}},
-    {"a bitmap comes back through its DIB", {{Bitmap, std::nullopt}, {Dib, "dib"}}, {5}, ClipboardSetFailedMessage,
-     {{Dib, "dib"}}},
-    {"a picture without a DIB is lost: said so", {{Bitmap, std::nullopt}, {Html, "h"}}, {5},
-     ClipboardContentLostMessage, {{Html, "h"}}},
-    {"text the system derived is not copied: it comes again from the writer's",
-     {{UnicodeText, Text("a\0", 2)}, {Locale, LocaleData}, {Text_, "a"}, {OemText, "a"}}, {5},
-     ClipboardSetFailedMessage, {{UnicodeText, Text("a\0", 2)}, {Locale, LocaleData}}},
-    {"texts a writer put beside each other are both its own",
-     {{UnicodeText, Text("a\0", 2)}, {Text_, "a"}, {Html, "h"}, {Locale, LocaleData}, {OemText, "a"}}, {7},
-     ClipboardSetFailedMessage, {{UnicodeText, Text("a\0", 2)}, {Text_, "a"}, {Html, "h"}, {Locale, LocaleData}}},
-    {"an empty clipboard", {}, {}, std::nullopt, {{Text_, NewText}, {Locale, LocaleData}}},
+    {"the text and its locale replace everything", CopiedText, TextsRead, {}, std::nullopt,
+     {{Text_, NewText}, {Locale, LocaleData}}},
+    {"no memory for the copy: nothing emptied", CopiedText, TextsRead, {3}, OutOfMemoryMessage, CopiedText},
+    {"emptying fails: nothing changed", CopiedText, TextsRead, {4}, ClipboardEmptyFailedMessage, CopiedText},
+    {"the text is refused: the texts read go back, the fragment is named lost", CopiedText, TextsRead, {5},
+     ClipboardDataLostMessage({"HTML Format"}),
+     {{UnicodeText, Text("a\0b\0", 4)}, {Text_, "ab"}}},
+    {"the text is refused: everything read goes back", {{Text_, "ab"}, {Locale, LocaleData}, {OemText, "ab"}},
+     {Text_}, {4}, ClipboardSetFailedMessage, {{Text_, "ab"}}},
+    {"the text is refused and a text will not go back: the other brings the family", CopiedText, TextsRead, {5, 7},
+     ClipboardDataLostMessage({"HTML Format"}), {{UnicodeText, Text("a\0b\0", 4)}}},
+    {"the text is refused and no text goes back: named lost", CopiedText, TextsRead, {5, 6, 7},
+     ClipboardDataLostMessage({ClipboardTextDataName, "HTML Format"}), {}},
+    {"the fragment read goes back, the texts not read are lost", CopiedText, {Html}, {4},
+     ClipboardDataLostMessage({ClipboardTextDataName}), {{Html, "<b>ab</b>"}}},
+    {"the locale is refused: the text stands alone", CopiedText, TextsRead, {6}, std::nullopt, {{Text_, NewText}}},
+    {"formats the run did not read are named by what they hold",
+     {{Text_, "a"}, {Bitmap, std::nullopt}, {Dib, "dib"}, {Rtf, "r"}, {Odd, "o"}, {0x0082, "x"}}, {Text_}, {4},
+     ClipboardDataLostMessage({ClipboardPictureDataName, "Rich Text Format", ClipboardFormatNumberName(Odd),
+                               ClipboardFormatNumberName(0x0082)}),
+     {{Text_, "a"}}},
+    {"an empty clipboard", {}, {}, {}, std::nullopt, {{Text_, NewText}, {Locale, LocaleData}}},
 };
 
 TEST(ReplaceClipboardContent, Cases) {
     for (const WriteCase& c : WriteCases) {
         SCOPED_TRACE(c.Shows);
-        FakeClipboardCalls calls(c.Before);
+        FakeClipboardCalls calls(c.Before, c.Read);
         calls.FailCalls = c.FailCalls;
         const std::optional<Text> raised = Replace(calls);
         EXPECT_EQ(raised ? Hex(*raised) : "", c.Raised ? Hex(*c.Raised) : "");
@@ -160,14 +183,25 @@ TEST(ReplaceClipboardContent, Cases) {
     }
 }
 
+// The write asks only for copies of what was read, however many formats
+// the clipboard holds besides.
+TEST(ReplaceClipboardContent, CopiesOnlyWhatWasRead) {
+    std::vector<Item> many = {{Text_, "ab"}};
+    for (unsigned format = 0xC100; format < 0xC10C; ++format) many.push_back({format, "rendered on request"});
+    FakeClipboardCalls calls(many, {Text_});
+    ASSERT_EQ(Replace(calls), std::nullopt);
+    EXPECT_EQ(calls.Calls, (std::vector<std::string>{"Formats", "CopyOfRead", "Empty", "Set", "Set"}));
+}
+
 // Every call of a replacement failing in turn: the run either replaced the
-// content, or raised and left it as it was, or raised saying it is lost.
-TEST(ReplaceClipboardContent, EachFailingCallKeepsTheContentOrSaysItIsLost) {
-    FakeClipboardCalls dryRun(CopiedText);
+// content, or raised and left it as it was, or raised naming what is lost,
+// which is exactly what is missing of the formats it held.
+TEST(ReplaceClipboardContent, EachFailingCallKeepsTheContentOrNamesWhatIsLost) {
+    FakeClipboardCalls dryRun(CopiedText, TextsRead);
     ASSERT_EQ(Replace(dryRun), std::nullopt);
     const std::size_t callCount = dryRun.Calls.size();
     for (std::size_t fail = 1; fail <= callCount + 4; ++fail) {
-        FakeClipboardCalls calls(CopiedText);
+        FakeClipboardCalls calls(CopiedText, TextsRead);
         calls.FailCalls = {fail};
         const std::optional<Text> raised = Replace(calls);
         SCOPED_TRACE("call " + std::to_string(fail) + (fail <= calls.Calls.size() ? " " + calls.Calls[fail - 1] : ""));
@@ -175,7 +209,7 @@ TEST(ReplaceClipboardContent, EachFailingCallKeepsTheContentOrSaysItIsLost) {
         if (!raised) {
             ASSERT_FALSE(calls.Content.empty());
             EXPECT_EQ(calls.Content[0], (Item{Text_, NewText}));
-        } else if (*raised != ClipboardContentLostMessage) {
+        } else if (raised->rfind(ClipboardDataLostMessage({}), 0) != 0) {
             EXPECT_EQ(calls.Content, CopiedText) << Hex(*raised);
         } else {
             EXPECT_NE(calls.Content, CopiedText);
@@ -184,7 +218,7 @@ TEST(ReplaceClipboardContent, EachFailingCallKeepsTheContentOrSaysItIsLost) {
 }
 
 TEST(ReplaceClipboardContent, AfterEmptyingOnceTheTextIsAdded) {
-    FakeClipboardCalls calls({{Text_, "earlier write"}});
+    FakeClipboardCalls calls({{Text_, "earlier write"}}, {});
     bool emptied = true;
     ReplaceClipboardContent(calls, UnicodeText, calls.NewMemory("x"), calls.NewMemory(LocaleData), emptied);
     EXPECT_EQ(calls.Content, (std::vector<Item>{{Text_, "earlier write"}, {UnicodeText, "x"}, {Locale, LocaleData}}));
@@ -192,7 +226,7 @@ TEST(ReplaceClipboardContent, AfterEmptyingOnceTheTextIsAdded) {
 }
 
 TEST(ReplaceClipboardContent, EmptiesOnceAndSaysSo) {
-    FakeClipboardCalls calls(CopiedText);
+    FakeClipboardCalls calls(CopiedText, TextsRead);
     bool emptied = false;
     ReplaceClipboardContent(calls, Text_, calls.NewMemory(NewText), calls.NewMemory(LocaleData), emptied);
     EXPECT_TRUE(emptied);

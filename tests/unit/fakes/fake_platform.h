@@ -132,6 +132,7 @@ public:
 
     std::optional<std::string_view> Data(unsigned format) override {
         RequireOpen("Data");
+        Read.insert(format);
         for (const auto& f : Content)
             if (f.Id == format && f.Data) return std::string_view(*f.Data);
         return std::nullopt;
@@ -160,6 +161,9 @@ public:
     int SystemOpenings = 0;
     int Emptyings = 0;
     int Enumerations = 0;
+    // The formats whose data the program asked for while it held the
+    // clipboard.
+    std::set<unsigned> Read;
     bool HeldByAnotherProgram = false;
 
 private:
@@ -168,6 +172,7 @@ private:
     void OpenSystemClipboard() override {
         if (HeldByAnotherProgram) RaiseError(ClipboardOpenMessage);
         ++SystemOpenings;
+        Read.clear();
     }
     void CloseSystemClipboard() override {}
     void ClosedTooOften() override { ADD_FAILURE() << "closed more often than opened"; }
@@ -185,13 +190,17 @@ private:
             for (const auto& f : clipboard_.Content) formats.push_back(f.Id);
             return formats;
         }
-        Memory CopyOf(unsigned format) override {
+        Text FormatName(unsigned format) override { return clipboard_.FormatName(format); }
+        bool WasRead(unsigned format) override { return clipboard_.Read.count(format) != 0; }
+        Memory CopyOfRead(unsigned format) override {
+            if (!WasRead(format)) ADD_FAILURE() << "copied format " << format << ", which the program did not read";
             for (const auto& f : clipboard_.Content)
                 if (f.Id == format && f.Data) return new Text(*f.Data);
             return nullptr;
         }
         bool Empty() override {
             clipboard_.Content.clear();
+            clipboard_.Read.clear();
             ++clipboard_.Emptyings;
             return true;
         }
