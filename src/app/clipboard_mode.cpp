@@ -26,15 +26,17 @@ unsigned FindHtmlFormat(TClipboard& clipboard, const std::vector<unsigned>& form
 // reaches them whole only as Unicode. Only bytes that are not UTF-8 (an
 // ANSI writer's in another code page, without a Unicode form) keep the ANSI
 // route, byte for byte.
-bool WrittenAsUnicode(const EncodedText& text, CodePage& ansi) {
-    return text.IsUnicode() || (ansi.Identifier() == Utf8CodePage && IsUtf8(text.Bytes));
+bool WrittenAsUnicode(std::string_view text, TextForm form, CodePage& ansi) {
+    return form != TextForm::Ansi || (ansi.Identifier() == Utf8CodePage && IsUtf8(text));
 }
 
-void Write(Platform& platform, const EncodedText& text) {
-    if (WrittenAsUnicode(text, platform.Ansi))
-        platform.Clipboard.SetUnicodeText(Wtf8ToUtf16(text.Bytes));
+// The text, made in the clipboard's memory when it goes out as it is.
+void Write(Platform& platform, std::pmr::string text, TextForm form) {
+    TClipboard& clipboard = platform.Clipboard;
+    if (WrittenAsUnicode(text, form, platform.Ansi))
+        clipboard.SetUnicodeText(std::pmr::u16string(Wtf8ToUtf16(text), &clipboard.TextMemory()));
     else
-        platform.Clipboard.SetText(text.Bytes);
+        clipboard.SetText(std::move(text));
 }
 
 // The source of the copied fragment, cut once from the Unicode text: in the
@@ -115,7 +117,7 @@ void RunClipboardMode(Platform& platform, const LeadByteSet& leadBytes) {
             // A fragment that cannot be taken leaves the clipboard as it was,
             // rather than replacing what the user copied by nothing.
             if (const auto fragment = TakeFragment(platform, htmlFormatId))
-                Write(platform, *fragment);
+                Write(platform, std::pmr::string(fragment->Bytes, &clipboard.TextMemory()), fragment->Form);
             else
                 prompts.Inform(NoFragmentMessage);
             return;
@@ -125,22 +127,20 @@ void RunClipboardMode(Platform& platform, const LeadByteSet& leadBytes) {
 
     // The text format is there; data that still cannot be had (an owner that
     // fails to render it) must not be taken for an empty text. Both texts
-    // are looked at where the system holds them, and only the one converted
-    // is copied, with room to convert it in place.
+    // are looked at where the system holds them; the one converted is copied
+    // only as its first step writes it into the clipboard's memory.
     const std::optional<std::string_view> ansiText = clipboard.Data(ClipboardTextFormat);
     if (!ansiText) RaiseError(ClipboardTextUnavailableMessage);
     const std::optional<std::u16string_view> unicode = UnicodeInsteadOf(*ansiText, formats, platform);
 
     if (!prompts.AskYesNo(LineBreakQuestion)) return;
     if (unicode) {
-        std::u16string units = br_conv::CopyToConvert(*unicode);
-        ConvertText(units, prompts, ClipboardSpecialCharsQuestion);
-        clipboard.SetUnicodeText(units);
+        clipboard.SetUnicodeText(
+            ConvertText(*unicode, prompts, ClipboardSpecialCharsQuestion, &clipboard.TextMemory()));
         return;
     }
-    EncodedText text{br_conv::CopyToConvert(*ansiText), TextForm::Ansi};
-    ConvertText(text, prompts, ClipboardSpecialCharsQuestion, leadBytes);
-    Write(platform, text);
+    Write(platform, ConvertText(*ansiText, prompts, ClipboardSpecialCharsQuestion, leadBytes, &clipboard.TextMemory()),
+          TextForm::Ansi);
 }
 
 }  // namespace brhtml

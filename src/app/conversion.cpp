@@ -19,12 +19,28 @@ void ConvertText(EncodedText& text, Prompts& prompts, const char* specialCharsQu
                                    [&](const Text& href) { return prompts.AskYesNo(UrlQuestionAbout(href)); });
 }
 
-void ConvertText(std::u16string& units, Prompts& prompts, const char* specialCharsQuestion) {
-    if (br_conv::HasSpecialChars(units) && prompts.AskYesNo(specialCharsQuestion))
-        units = br_conv::EscapeAndConvertLineBreaks(std::move(units));
-    else
-        units = br_conv::ConvertLineBreaks(std::move(units));
-    units = br_conv::LinkUrls(std::move(units), [&](const Text& href) { return prompts.AskYesNo(UrlQuestionAbout(href)); });
+namespace {
+
+template <class View>
+auto ConvertCopy(View text, Prompts& prompts, const char* specialCharsQuestion, std::pmr::memory_resource* memory) {
+    if (br_conv::HasSpecialChars(text) && prompts.AskYesNo(specialCharsQuestion))
+        return br_conv::EscapeAndConvertLineBreaks(text, memory);
+    return br_conv::ConvertLineBreaks(text, memory);
 }
+
+}  // namespace
+
+std::pmr::string ConvertText(std::string_view text, Prompts& prompts, const char* specialCharsQuestion,
+                             const LeadByteSet& ansiLeadBytes, std::pmr::memory_resource* memory) {
+    return br_conv::LinkUrls(ConvertCopy(text, prompts, specialCharsQuestion, memory), ansiLeadBytes,
+                             [&](const Text& href) { return prompts.AskYesNo(UrlQuestionAbout(href)); });
+}
+
+std::pmr::u16string ConvertText(std::u16string_view units, Prompts& prompts, const char* specialCharsQuestion,
+                                std::pmr::memory_resource* memory) {
+    return br_conv::LinkUrls(ConvertCopy(units, prompts, specialCharsQuestion, memory),
+                             [&](const Text& href) { return prompts.AskYesNo(UrlQuestionAbout(href)); });
+}
+
 
 }  // namespace brhtml

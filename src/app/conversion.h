@@ -1,7 +1,9 @@
 #pragma once
 // The conversion both modes make of their whole text.
 
+#include <memory_resource>
 #include <string>
+#include <string_view>
 
 #include "app/platform.h"
 #include "core/lead_bytes.h"
@@ -16,7 +18,14 @@ namespace brhtml {
 // the ANSI code page.
 void ConvertText(EncodedText& text, Prompts& prompts, const char* specialCharsQuestion,
                  const LeadByteSet& ansiLeadBytes);
-// The same for a text in UTF-16 code units, which has no lead bytes.
-void ConvertText(std::u16string& units, Prompts& prompts, const char* specialCharsQuestion);
+// The same for a text in the ANSI code page held elsewhere (where the
+// system holds it), converted into a new text in memory of the resource:
+// the first step writes the copy, so the text is copied only as it is
+// converted, and a text without links is allocated once.
+std::pmr::string ConvertText(std::string_view text, Prompts& prompts, const char* specialCharsQuestion,
+                             const LeadByteSet& ansiLeadBytes, std::pmr::memory_resource* memory);
+// The same for UTF-16 code units held elsewhere, which have no lead bytes.
+std::pmr::u16string ConvertText(std::u16string_view units, Prompts& prompts, const char* specialCharsQuestion,
+                                std::pmr::memory_resource* memory);
 
 }  // namespace brhtml

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <memory_resource>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -57,13 +58,17 @@ public:
     // in whole code units, held as Data's; nothing when the data cannot be
     // had.
     virtual std::optional<std::u16string_view> UnicodeText() = 0;
-    // Replaces the whole content by the text, as CF_TEXT with a closing NUL.
-    // Empties the clipboard at most once per opening of the system clipboard.
-    // When the text cannot be set, the content it replaced is put back and
-    // Exception raised; its message says when even that failed.
-    virtual void SetText(std::string_view text) = 0;
+    // Memory for texts to be written: a text made in it goes on the
+    // clipboard in the memory it was made in, without another copy.
+    virtual std::pmr::memory_resource& TextMemory() = 0;
+    // Replaces the whole content by the text, as CF_TEXT with a closing NUL;
+    // a text not made in TextMemory is copied. Empties the clipboard at most
+    // once per opening of the system clipboard. When the text cannot be set,
+    // what the run read of the content goes back and Exception is raised;
+    // its message names what did not come back.
+    virtual void SetText(std::pmr::string text) = 0;
     // The same for code units, written as CF_UNICODETEXT with a closing NUL.
-    virtual void SetUnicodeText(std::u16string_view units) = 0;
+    virtual void SetUnicodeText(std::pmr::u16string units) = 0;
 };
 
 // The counting every clipboard object does, written once for the system's

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstring>
 #include <cstdint>
+#include <memory_resource>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -22,8 +23,8 @@ namespace {
 // they give on the text's WTF-8 form; a unit above 0x7F is never one of them.
 template <class Char>
 using ViewOf = std::basic_string_view<Char>;
-template <class Char>
-using StringOf = std::basic_string<Char>;
+template <class String>
+using CharOf = typename String::value_type;
 
 using View = std::string_view;
 constexpr std::size_t NotFound = View::npos;
@@ -151,50 +152,55 @@ ReplacedSize CountReplaced(ViewOf<Char> text, CheckedSize& checked, const byte_s
 }
 
 // The text with every unit of the table replaced, in a new text of the
-// size counted before.
-template <class Char, std::size_t N>
-StringOf<Char> WriteReplacedCopy(ViewOf<Char> text, std::size_t size, const byte_scan::ReplaceTable<N, Char>& table) {
-    StringOf<Char> result;
+// size counted before, allocated once with the allocator.
+template <class String, std::size_t N>
+String WriteReplacedCopy(ViewOf<CharOf<String>> text, std::size_t size,
+                         const byte_scan::ReplaceTable<N, CharOf<String>>& table,
+                         const typename String::allocator_type& allocator) {
+    String result(allocator);
     result.resize(size + byte_scan::WriteRoom);
     byte_scan::WriteReplaced(table, text.data(), text.data() + text.size(), result.data());
     result.resize(size);
     return result;
 }
 
-// The text with every byte of the table replaced, in a new text allocated
-// once at the size counted first.
-template <std::size_t N>
-Text ReplaceEach(const Text& text, const byte_scan::ReplaceTable<N>& table, std::size_t steps = N) {
-    CheckedSize checked{View(text)};
+// The text with every unit of the table replaced, in a new text allocated
+// once, with the allocator, at the size counted first.
+template <class String, std::size_t N>
+String ReplaceEach(ViewOf<CharOf<String>> text, const byte_scan::ReplaceTable<N, CharOf<String>>& table,
+                   std::size_t steps, const typename String::allocator_type& allocator = {}) {
+    CheckedSize checked{text};
     checked.Require(0);
-    return WriteReplacedCopy<char>(text, CountReplaced<char>(text, checked, table, steps).Size, table);
+    const std::size_t size = CountReplaced<CharOf<String>>(text, checked, table, steps).Size;
+    return WriteReplacedCopy<String>(text, size, table, allocator);
 }
 
 // For converting a text in its own memory: grows it to room units (within
 // its capacity) and moves its units to their end, where the conversion reads
 // them while it writes from the front; returns them. Only the pages up to
 // room are touched.
-template <class Char>
-ViewOf<Char> MoveToEnd(StringOf<Char>& text, std::size_t room) {
+template <class String>
+ViewOf<CharOf<String>> MoveToEnd(String& text, std::size_t room) {
     const std::size_t size = text.size();
     text.resize(room);
-    Char* const moved = text.data() + (room - size);
-    std::memmove(moved, text.data(), size * sizeof(Char));
-    return ViewOf<Char>(moved, size);
+    CharOf<String>* const moved = text.data() + (room - size);
+    std::memmove(moved, text.data(), size * sizeof(CharOf<String>));
+    return ViewOf<CharOf<String>>(moved, size);
 }
 
 // The same in the text's own memory when its capacity holds the room the
 // conversion needs: the text's size, the units the replacements add and
 // WriteRoom, which keeps the writer WriteRoom units behind the reader.
 // Otherwise in a new text, as above.
-template <class Char, std::size_t N>
-StringOf<Char> ReplaceEachInPlace(StringOf<Char>&& text, const byte_scan::ReplaceTable<N, Char>& table,
-                                  std::size_t steps = N) {
+template <class String, std::size_t N>
+String ReplaceEachInPlace(String&& text, const byte_scan::ReplaceTable<N, CharOf<String>>& table,
+                          std::size_t steps = N) {
+    using Char = CharOf<String>;
     CheckedSize checked{ViewOf<Char>(text)};
     checked.Require(0);
     const ReplacedSize counted = CountReplaced<Char>(text, checked, table, steps);
     const std::size_t room = counted.Room + byte_scan::WriteRoom;
-    if (room > text.capacity()) return WriteReplacedCopy<Char>(text, counted.Size, table);
+    if (room > text.capacity()) return WriteReplacedCopy<String>(text, counted.Size, table, text.get_allocator());
     const ViewOf<Char> moved = MoveToEnd(text, room);
     const Char* const end = byte_scan::WriteReplaced(table, moved.data(), moved.data() + moved.size(), text.data());
     text.resize(static_cast<std::size_t>(end - text.data()));
@@ -393,8 +399,9 @@ void AppendHref(Text& href, ViewOf<Char> piece) {
     }
 }
 
-template <class Char>
-StringOf<Char> LinkIn(StringOf<Char> text, const LeadByteSet& leadBytes, const AskAboutUrl& ask) {
+template <class String>
+String LinkIn(String text, const LeadByteSet& leadBytes, const AskAboutUrl& ask) {
+    using Char = CharOf<String>;
     CheckedSize checked{ViewOf<Char>(text)};
     checked.Require(0);
     const ViewOf<Char> input(text);
@@ -434,7 +441,7 @@ StringOf<Char> LinkIn(StringOf<Char> text, const LeadByteSet& leadBytes, const A
         WriteLinked(moved, links, text.data());
         return text;
     }
-    StringOf<Char> output;
+    String output(text.get_allocator());
     output.resize(linkedSize);
     WriteLinked(input, links, output.data());
     return output;
@@ -451,7 +458,7 @@ Pos PosOf(std::size_t index) { return index == NotFound ? 0 : static_cast<Pos>(i
 
 }  // namespace
 
-bool HasSpecialChars(const Text& text) { return HoldsSpecialChar<char>(text); }
+bool HasSpecialChars(std::string_view text) { return HoldsSpecialChar<char>(text); }
 
 bool HasSpecialChars(std::u16string_view units) {
     CheckedSize checked(units);
@@ -459,9 +466,19 @@ bool HasSpecialChars(std::u16string_view units) {
     return HoldsSpecialChar(units);
 }
 
-Text EscapeSpecialChars(const Text& text) { return ReplaceEach(text, SpecialCharReplacer<char>); }
+Text EscapeSpecialChars(const Text& text) {
+    return ReplaceEach<Text>(text, SpecialCharReplacer<char>, Entities.size());
+}
 
-Text ConvertLineBreaks(const Text& text) { return ReplaceEach(text, LineBreakReplacer<char>); }
+Text ConvertLineBreaks(const Text& text) { return ReplaceEach<Text>(text, LineBreakReplacer<char>, LineBreaks.size()); }
+
+std::pmr::string ConvertLineBreaks(std::string_view text, std::pmr::memory_resource* memory) {
+    return ReplaceEach<std::pmr::string>(text, LineBreakReplacer<char>, LineBreaks.size(), memory);
+}
+
+std::pmr::u16string ConvertLineBreaks(std::u16string_view units, std::pmr::memory_resource* memory) {
+    return ReplaceEach<std::pmr::u16string>(units, LineBreakReplacer<char16_t>, LineBreaks.size(), memory);
+}
 
 Text ConvertLineBreaks(Text&& text) { return ReplaceEachInPlace(std::move(text), LineBreakReplacer<char>); }
 
@@ -470,7 +487,15 @@ std::u16string ConvertLineBreaks(std::u16string&& text) {
 }
 
 Text EscapeAndConvertLineBreaks(const Text& text) {
-    return ReplaceEach(text, SpecialCharOrLineBreakReplacer<char>, Entities.size());
+    return ReplaceEach<Text>(text, SpecialCharOrLineBreakReplacer<char>, Entities.size());
+}
+
+std::pmr::string EscapeAndConvertLineBreaks(std::string_view text, std::pmr::memory_resource* memory) {
+    return ReplaceEach<std::pmr::string>(text, SpecialCharOrLineBreakReplacer<char>, Entities.size(), memory);
+}
+
+std::pmr::u16string EscapeAndConvertLineBreaks(std::u16string_view units, std::pmr::memory_resource* memory) {
+    return ReplaceEach<std::pmr::u16string>(units, SpecialCharOrLineBreakReplacer<char16_t>, Entities.size(), memory);
 }
 
 Text EscapeAndConvertLineBreaks(Text&& text) {
@@ -498,11 +523,19 @@ Pos UrlLength(const Text& text, Pos start) {
 }
 
 Text LinkUrls(Text text, const LeadByteSet& leadBytes, const AskAboutUrl& ask) {
-    return LinkIn<char>(std::move(text), leadBytes, ask);
+    return LinkIn(std::move(text), leadBytes, ask);
+}
+
+std::pmr::string LinkUrls(std::pmr::string text, const LeadByteSet& leadBytes, const AskAboutUrl& ask) {
+    return LinkIn(std::move(text), leadBytes, ask);
 }
 
 std::u16string LinkUrls(std::u16string text, const AskAboutUrl& ask) {
-    return LinkIn<char16_t>(std::move(text), LeadByteSet(), ask);
+    return LinkIn(std::move(text), LeadByteSet(), ask);
+}
+
+std::pmr::u16string LinkUrls(std::pmr::u16string text, const AskAboutUrl& ask) {
+    return LinkIn(std::move(text), LeadByteSet(), ask);
 }
 
 }  // namespace brhtml::br_conv

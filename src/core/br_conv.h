@@ -12,6 +12,7 @@
 // part of a URL.
 
 #include <functional>
+#include <memory_resource>
 #include <string>
 #include <string_view>
 
@@ -25,7 +26,7 @@ namespace brhtml::br_conv {
 using AskAboutUrl = std::function<bool(const Text& href)>;
 
 // True if the text holds at least one of the bytes " & < >.
-bool HasSpecialChars(const Text& text);
+bool HasSpecialChars(std::string_view text);
 // The same for UTF-16 code units; ERangeError when the text's WTF-8 form
 // would be longer than a text can be.
 bool HasSpecialChars(std::u16string_view units);
@@ -43,6 +44,11 @@ Text ConvertLineBreaks(Text&& text);
 // The same on UTF-16 code units, in their own memory where the capacity
 // holds the units added (CopyToConvert gives that room).
 std::u16string ConvertLineBreaks(std::u16string&& text);
+// The same for a text held elsewhere (where the system holds it), into a
+// new text in memory of the resource, allocated once at its size: the text
+// is copied only as it is converted.
+std::pmr::string ConvertLineBreaks(std::string_view text, std::pmr::memory_resource* memory);
+std::pmr::u16string ConvertLineBreaks(std::u16string_view units, std::pmr::memory_resource* memory);
 
 // The capacity worth giving a text of size bytes read for conversion: room
 // for the markup a usual text gains (a break every few dozen bytes, a few
@@ -73,6 +79,10 @@ Text EscapeAndConvertLineBreaks(const Text& text);
 Text EscapeAndConvertLineBreaks(Text&& text);
 // The same on UTF-16 code units, as ConvertLineBreaks above.
 std::u16string EscapeAndConvertLineBreaks(std::u16string&& text);
+// The same for a text held elsewhere, into memory of the resource, as
+// ConvertLineBreaks above.
+std::pmr::string EscapeAndConvertLineBreaks(std::string_view text, std::pmr::memory_resource* memory);
+std::pmr::u16string EscapeAndConvertLineBreaks(std::u16string_view units, std::pmr::memory_resource* memory);
 
 // Position of the first occurrence of pattern in text that lies before the
 // text's first NUL and does not begin on the second byte of a double-byte
@@ -95,9 +105,13 @@ Pos UrlLength(const Text& text, Pos start);
 // the result is written in one pass, in the text's own memory when its
 // capacity holds the anchors (a text read with room to convert).
 Text LinkUrls(Text text, const LeadByteSet& leadBytes, const AskAboutUrl& ask);
+// The same for a text in memory of a resource; a new text, when one is
+// needed, comes from the same resource.
+std::pmr::string LinkUrls(std::pmr::string text, const LeadByteSet& leadBytes, const AskAboutUrl& ask);
 // The same on UTF-16 code units, which have no lead bytes. ask receives the
 // href form as bytes: a URL's units are all ASCII, and the href is those
 // units narrowed, the bytes the same URL has in the WTF-8 form.
 std::u16string LinkUrls(std::u16string text, const AskAboutUrl& ask);
+std::pmr::u16string LinkUrls(std::pmr::u16string text, const AskAboutUrl& ask);
 
 }  // namespace brhtml::br_conv

@@ -201,14 +201,63 @@ std::optional<std::u16string_view> Win32Clipboard::UnicodeText() {
     return std::u16string_view(units, static_cast<std::size_t>(byte_scan::FindAny(Nul, units, end) - units));
 }
 
-void Win32Clipboard::SetText(std::string_view text) {
-    const ClipboardOpening nested(*this);
-    Replace(CF_TEXT, NewClipboardMemory(text.data(), text.size(), 1));
+ClipboardMemory::~ClipboardMemory() {
+    for (const Block& block : blocks_) {
+        GlobalUnlock(block.Handle);
+        GlobalFree(block.Handle);
+    }
 }
 
-void Win32Clipboard::SetUnicodeText(std::u16string_view units) {
+void* ClipboardMemory::do_allocate(std::size_t bytes, std::size_t alignment) {
+    // Global memory is aligned for any type.
+    (void)alignment;
+    blocks_.reserve(blocks_.size() + 1);
+    const HGLOBAL handle = GlobalAlloc(GMEM_MOVEABLE | GMEM_DDESHARE, bytes);
+    if (handle == nullptr) RaiseOutOfMemory();
+    void* const data = GlobalLock(handle);
+    if (data == nullptr) {
+        GlobalFree(handle);
+        RaiseOutOfMemory();
+    }
+    blocks_.push_back({data, handle});
+    return data;
+}
+
+void ClipboardMemory::do_deallocate(void* p, std::size_t, std::size_t) {
+    // A block handed over is the clipboard's.
+    const HGLOBAL handle = HandOver(p);
+    if (handle != nullptr) GlobalFree(handle);
+}
+
+HGLOBAL ClipboardMemory::HandOver(const void* p) {
+    for (auto it = blocks_.begin(); it != blocks_.end(); ++it) {
+        if (it->Data != p) continue;
+        const HGLOBAL handle = it->Handle;
+        blocks_.erase(it);
+        GlobalUnlock(handle);
+        return handle;
+    }
+    return nullptr;
+}
+
+template <class String>
+HGLOBAL Win32Clipboard::MemoryOf(String& text) {
+    using Char = typename String::value_type;
+    // The rest of the block after the text's NUL holds nothing of it.
+    const std::size_t size = text.size();
+    text.resize(text.capacity());
+    if (const HGLOBAL handle = memory_.HandOver(text.data())) return handle;
+    return NewClipboardMemory(text.data(), size * sizeof(Char), sizeof(Char));
+}
+
+void Win32Clipboard::SetText(std::pmr::string text) {
     const ClipboardOpening nested(*this);
-    Replace(CF_UNICODETEXT, NewClipboardMemory(units.data(), units.size() * sizeof(char16_t), sizeof(char16_t)));
+    Replace(CF_TEXT, MemoryOf(text));
+}
+
+void Win32Clipboard::SetUnicodeText(std::pmr::u16string units) {
+    const ClipboardOpening nested(*this);
+    Replace(CF_UNICODETEXT, MemoryOf(units));
 }
 
 // The calls of the Win32 clipboard while it is open. Only data the run read

@@ -342,7 +342,7 @@ TEST(LinkUrls, AllNoHandsTheTextBackWithoutACopy) {
 
 TEST(LinkUrls, AsksAboutTheHrefForm) {
     ScriptedAsk ask({false});
-    LinkUrls("see http://a/?x&amp;y&amp;z.", Cp932, ask.Fn());
+    LinkUrls(Text("see http://a/?x&amp;y&amp;z."), Cp932, ask.Fn());
     EXPECT_EQ(ask.Questions, std::vector<Text>{"http://a/?x&y&amp;z."});
 }
 

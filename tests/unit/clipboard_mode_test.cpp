@@ -195,6 +195,37 @@ TEST(ClipboardMode, Utf8AnsiCodePage) {
     for (const auto& s : Utf8Scenarios) RunScenario(s, Utf8CodePage);
 }
 
+// The text converted goes on the clipboard in the memory its conversion
+// wrote it in, from the clipboard's own memory, without another copy:
+// whichever writer put it, and also with links. Only the data read is
+// asked for again, to go back should the write fail.
+TEST(ClipboardMode, ConvertedTextGoesOutInTheMemoryItWasWrittenIn) {
+    const Text line = "a line long enough to be kept outside its string\n";
+    const std::u16string unicodeLine(line.begin(), line.end());
+    struct Case {
+        const char* Shows;
+        std::vector<FakeFormat> Clipboard;
+        std::deque<bool> Answers;
+        unsigned WrittenFormat;
+    };
+    const std::vector<Case> cases = {
+        {"an ANSI writer's text", {TextFormat(line + line), HtmlFormat("h", "Rich Text Format")}, {true},
+         ClipboardTextFormat},
+        {"with a link", {TextFormat(line + "http://x.jp/")}, {true, true}, ClipboardTextFormat},
+        {"a Unicode writer's text", {UnicodeFormat(u"😀 " + unicodeLine), TextFormat("?? " + line)}, {true},
+         Unicode},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Shows);
+        FakeWorld world(c.Answers, c.Clipboard);
+        Platform platform = world.View();
+        RunClipboardMode(platform, LeadByteSet::Cp932());
+        ASSERT_EQ(world.Clipboard.WriteFormats, (std::vector<unsigned>{c.WrittenFormat}));
+        EXPECT_EQ(world.Clipboard.WrittenInPlace, (std::vector<bool>{true}));
+        EXPECT_EQ(world.Clipboard.Emptyings, 1);
+    }
+}
+
 TEST(ClipboardMode, HeldByAnotherProgram) {
     FakeWorld world({}, {TextFormat("t")});
     world.Clipboard.HeldByAnotherProgram = true;

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
 #include <vector>
 
@@ -50,6 +51,58 @@ TEST(ConvertText, Cases) {
         EXPECT_EQ(prompts.Unanswered(), 0u);
         EXPECT_EQ(Hex(text.Bytes), Hex(c.Out));
         EXPECT_EQ(text.Form, c.Form) << "converted in its own form";
+    }
+}
+
+// A text held elsewhere (the clipboard's, where the system holds it) is
+// converted into the memory given, with the questions and the result of the
+// in-place route, in one allocation unless a link needs a larger text; an
+// ASCII text as UTF-16 code units gives the units of the same text.
+bool IsAscii(const Text& text) {
+    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+TEST(ConvertText, IntoMemoryGivenAsInPlace) {
+    struct Case {
+        const char* Shows;
+        Text In;
+        std::deque<bool> Answers;
+        int Allocations;
+    };
+    const Text longText = "a long line that does not fit inside a string object\r\n";
+    const std::vector<Case> cases = {
+        {"line breaks only", longText + longText, {}, 1},
+        {"escaped", "<b> & " + longText, {true}, 1},
+        {"not escaped", "<b> & " + longText, {false}, 1},
+        {"a link declined", longText + "http://x.jp/", {false}, 1},
+        {"a link taken grows the text once", longText + "http://x.jp/?a", {true}, 2},
+        {"a URL after a lead byte is no URL", longText + "\x83" "http://x", {}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Shows);
+        test::FakePrompts inPlacePrompts(c.Answers);
+        EncodedText expected{c.In, TextForm::Ansi};
+        ConvertText(expected, inPlacePrompts, Special, LeadByteSet::Cp932());
+
+        test::FakePrompts prompts(c.Answers);
+        test::CountingMemory memory;
+        const std::pmr::string converted = ConvertText(c.In, prompts, Special, LeadByteSet::Cp932(), &memory);
+        EXPECT_EQ(Hex(Text(converted)), Hex(expected.Bytes));
+        EXPECT_EQ(prompts.Shown, inPlacePrompts.Shown);
+        EXPECT_TRUE(memory.Holds(converted.data())) << "the result is in the memory given";
+        EXPECT_EQ(memory.Allocations, c.Allocations);
+
+        // The same text as ASCII code units, where it is ASCII.
+        if (!IsAscii(c.In)) continue;
+        test::FakePrompts unitPrompts(c.Answers);
+        test::CountingMemory unitMemory;
+        const std::pmr::u16string convertedUnits =
+            ConvertText(std::u16string(c.In.begin(), c.In.end()), unitPrompts, Special, &unitMemory);
+        EXPECT_EQ(test::Units(std::u16string(convertedUnits)),
+                  test::Units(std::u16string(expected.Bytes.begin(), expected.Bytes.end())));
+        EXPECT_EQ(unitPrompts.Shown, inPlacePrompts.Shown);
+        EXPECT_EQ(unitMemory.Allocations, c.Allocations);
+        EXPECT_TRUE(unitMemory.Holds(convertedUnits.data()));
     }
 }
 

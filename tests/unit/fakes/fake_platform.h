@@ -11,6 +11,7 @@
 #include <memory>
 #include <set>
 #include <map>
+#include <memory_resource>
 #include <optional>
 #include <string>
 #include <vector>
@@ -99,6 +100,28 @@ inline std::u16string Utf16Units(const Text& bytes) {
     return units;
 }
 
+// Memory that counts what was taken from it and knows its blocks.
+class CountingMemory final : public std::pmr::memory_resource {
+public:
+    bool Holds(const void* p) const { return live_.count(p) != 0; }
+    int Allocations = 0;
+
+private:
+    void* do_allocate(std::size_t bytes, std::size_t alignment) override {
+        void* p = std::pmr::new_delete_resource()->allocate(bytes, alignment);
+        live_.insert(p);
+        ++Allocations;
+        return p;
+    }
+    void do_deallocate(void* p, std::size_t bytes, std::size_t alignment) override {
+        EXPECT_EQ(live_.erase(p), 1u) << "freed memory that is not this resource's";
+        std::pmr::new_delete_resource()->deallocate(p, bytes, alignment);
+    }
+    bool do_is_equal(const std::pmr::memory_resource& other) const noexcept override { return this == &other; }
+
+    std::set<const void*> live_;
+};
+
 // The locale the fake writes beside a text (Japanese, 0x0411).
 inline const Text FakeLocaleData = Text("\x11\x04\0\0", 4);
 
@@ -147,9 +170,15 @@ public:
         return std::u16string_view(unitsRead_.emplace_back(Utf16Units(Text(*data))));
     }
 
-    void SetText(std::string_view text) override { Set(ClipboardTextFormat, Text(text), Text(text)); }
+    std::pmr::memory_resource& TextMemory() override { return Memory; }
 
-    void SetUnicodeText(std::u16string_view units) override {
+    void SetText(std::pmr::string text) override {
+        WrittenInPlace.push_back(Memory.Holds(text.data()));
+        Set(ClipboardTextFormat, Text(text), Text(text));
+    }
+
+    void SetUnicodeText(std::pmr::u16string units) override {
+        WrittenInPlace.push_back(Memory.Holds(units.data()));
         Set(ClipboardUnicodeTextFormat, Utf16Bytes(units), Utf16ToWtf8(units));
     }
 
@@ -158,6 +187,9 @@ public:
     std::vector<FakeFormat> Content;
     std::vector<Text> Writes;
     std::vector<unsigned> WriteFormats;
+    // The texts' memory, and for each write whether its text was made there.
+    CountingMemory Memory;
+    std::vector<bool> WrittenInPlace;
     int SystemOpenings = 0;
     int Emptyings = 0;
     int Enumerations = 0;
