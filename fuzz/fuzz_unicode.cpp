@@ -2,7 +2,10 @@
 // through UTF-8 and back, also after the CRs were removed from its UTF-8
 // form; the UTF-8 test agrees with a strict decoder; a UTF-16 file always
 // gives well-formed UTF-8; comparing a text with code units piece by piece
-// agrees with decoding it whole.
+// agrees with decoding it whole, unless bounded pieces meet a run they
+// cannot cut, which may only count as different.
+
+#include <algorithm>
 
 #include "core/decoded_compare.h"
 #include "core/unicode.h"
@@ -25,8 +28,22 @@ std::u16string DecodeDoubleBytes(std::string_view text, const LeadByteSet& leadB
     return out;
 }
 
+// Whether the text holds limit bytes in a row after none of which a piece
+// may end (no ASCII byte that is no lead byte), with a byte after them.
+bool HasRunWithoutCut(std::string_view text, const LeadByteSet& leadBytes, std::size_t limit) {
+    std::size_t run = 0;
+    for (std::size_t i = 0; i + 1 < text.size(); ++i) {
+        const auto b = static_cast<unsigned char>(text[i]);
+        run = b < 0x80 && !leadBytes.IsLead(b) ? 0 : run + 1;
+        if (run >= limit) return true;
+    }
+    return false;
+}
+
 // DecodesTo in small pieces against the whole decoded text, for its own
-// units and for units taken from the input.
+// units and for units taken from the input; with small pieces of at most
+// twice their size, also the same except where a run without a cut is
+// longer than that, where it may only say "different".
 void CheckDecodesTo(const std::string& bytes, const std::u16string& units, std::size_t pieceSize) {
     const LeadByteSet cp932 = LeadByteSet::Cp932();
     const LeadByteSet none;
@@ -46,6 +63,21 @@ void CheckDecodesTo(const std::string& bytes, const std::u16string& units, std::
             const std::u16string shorter = decoded.substr(0, decoded.size() - 1);
             BRHTML_FUZZ_CHECK(!DecodesTo(bytes, shorter, *leadBytes, decode, pieceSize));
         }
+
+        const std::size_t limit = 2 * pieceSize;
+        std::size_t largest = 0;
+        const DecodePiece bounded = [&](std::string_view piece, char16_t* out) {
+            // The one question whether ASCII stays ASCII has 128 bytes.
+            if (std::any_of(piece.begin(), piece.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; }))
+                largest = std::max(largest, piece.size());
+            return decode(piece, out);
+        };
+        const bool cuttable = !HasRunWithoutCut(bytes, *leadBytes, limit);
+        for (const std::u16string* candidate : {&decoded, &units}) {
+            const bool same = DecodesTo(bytes, *candidate, *leadBytes, bounded, pieceSize, limit);
+            BRHTML_FUZZ_CHECK(cuttable ? same == (*candidate == decoded) : !same || *candidate == decoded);
+        }
+        BRHTML_FUZZ_CHECK(largest <= limit);
     }
 }
 

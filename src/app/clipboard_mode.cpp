@@ -92,6 +92,12 @@ std::optional<std::u16string_view> UnicodeInsteadOf(std::string_view ansiText, c
         return ReadUnicodeText(clipboard);
     }
     const std::optional<std::u16string_view> unicode = ReadUnicodeText(clipboard);
+    // DecodesTo also says "different" for a text with a long run of bytes
+    // it cannot cut (DecodePieceLimit). Taking the Unicode text then is
+    // safe: the writer put it, so it holds every character it meant, and
+    // were the ANSI text a faithful copy, the page is the same characters,
+    // handed back as Unicode text, from which the system derives the ANSI
+    // text for its readers again.
     if (!unicode || platform.Ansi.DecodesTo(ansiText, *unicode)) return std::nullopt;
     return unicode;
 }

@@ -29,7 +29,7 @@ bool SameIgnoringAsciiCase(const Text& a, const Text& b) {
 class NamesBeside {
 public:
     NamesBeside(const FilePath& path, std::uint32_t seed, const LeadByteSet& ansiLeadBytes)
-        : path_(path), leadBytes_(LeadBytesFor(path.Form, ansiLeadBytes)), next_(seed) {}
+        : path_(path), ansiLeadBytes_(ansiLeadBytes), next_(seed) {}
 
     FilePath Next() {
         Text name;
@@ -38,7 +38,7 @@ public:
         // temporary file the target. The step is odd, so the last hex digit
         // runs through all sixteen and a one-letter name finds another.
         do {
-            name = TemporaryPathBeside(path_.Bytes, next_, leadBytes_);
+            name = TemporaryPathBeside(path_, next_, ansiLeadBytes_);
             // Spreads the names over the whole range, so that a run that
             // starts near another's seed does not walk into its names.
             next_ += 0x9E3779B1u;
@@ -48,7 +48,7 @@ public:
 
 private:
     const FilePath& path_;
-    LeadByteSet leadBytes_;
+    LeadByteSet ansiLeadBytes_;
     std::uint32_t next_;
 };
 

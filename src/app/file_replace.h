@@ -36,8 +36,9 @@ public:
     // Flushes the file to the disk and closes it; false when either failed.
     // The handle is gone either way.
     virtual bool FlushAndClose(Handle file) = 0;
-    // False when closing failed; the handle is gone either way.
-    virtual bool Close(Handle file) = 0;
+    // False when closing failed; the handle is gone either way. Never
+    // raises: a destructor calls it, also while an error unwinds.
+    virtual bool Close(Handle file) noexcept = 0;
     // Unknown when the system could not tell, which is not absence.
     virtual Presence PresenceOf(const FilePath& path) = 0;
     // Gives from the name to; false, and nothing moved, when to exists. It
@@ -46,7 +47,8 @@ public:
     // Puts replacement in place of replaced, which keeps its attributes and
     // ACL, with the old content going to the existing file backup.
     virtual Replacement Replace(const FilePath& replaced, const FilePath& replacement, const FilePath& backup) = 0;
-    virtual bool Delete(const FilePath& path) = 0;
+    // Never raises, as Close.
+    virtual bool Delete(const FilePath& path) noexcept = 0;
     // A number to make names from; another each run.
     virtual std::uint32_t NameSeed() = 0;
 };

@@ -153,6 +153,28 @@ EncodedText AnsiIfExact(std::u16string_view units, CodePage& ansi);
 // The number of the UTF-8 code page, which may be the ANSI one.
 inline constexpr unsigned Utf8CodePage = 65001;
 
+// What the system answered when asked for the legacy code page of the
+// user's language: the text of each locale query (nothing where the call
+// failed) and the user's language identifier (a LANGID).
+struct LegacyCodePageAnswers {
+    // The legacy ANSI code page of the user's locale, which stays the old
+    // one under the UTF-8 ANSI code page (Windows 10 1903 and later).
+    std::optional<std::u16string> Legacy;
+    // The locale's default ANSI code page, which may be 65001 under the
+    // system-wide UTF-8 option.
+    std::optional<std::u16string> Default;
+    std::uint16_t Language = 0;
+};
+
+// The legacy code page from those answers: the first that names a code page
+// of its own (not 0, the placeholders 1-3 for the ones in force, nor UTF-7
+// or UTF-8), otherwise the one of the language (AnsiCodePageOfLanguage).
+unsigned LegacyCodePage(const LegacyCodePageAnswers& answers);
+
+// The ANSI code page Windows gives a language (932 for Japanese), 0 for a
+// language it gives none (Hindi); 1252 for one this table does not list.
+unsigned AnsiCodePageOfLanguage(std::uint16_t language);
+
 // A file open for reading, without sharing; closed when destroyed.
 class TFileStream {
 public:

@@ -18,15 +18,25 @@ bool CutsBefore(std::string_view text, std::size_t k, const LeadByteSet& leadByt
 }
 
 // The end of the piece that starts at from: about size bytes on, at a cut,
-// looking back half a piece and then on to the text's end.
-std::size_t PieceEnd(std::string_view text, std::size_t from, std::size_t size, const LeadByteSet& leadBytes) {
+// looking back half a piece, then on up to limit bytes from its start, then
+// back to its start; 0 when no cut lies within limit bytes before the
+// text's end.
+std::size_t PieceEnd(std::string_view text, std::size_t from, std::size_t size, std::size_t limit,
+                     const LeadByteSet& leadBytes) {
     if (text.size() - from <= size) return text.size();
     const std::size_t target = from + size;
     for (std::size_t k = target; k > from + size / 2; --k)
         if (CutsBefore(text, k, leadBytes)) return k;
-    for (std::size_t k = target + 1; k < text.size(); ++k)
+    if (text.size() - from <= limit) {
+        for (std::size_t k = target + 1; k < text.size(); ++k)
+            if (CutsBefore(text, k, leadBytes)) return k;
+        return text.size();
+    }
+    for (std::size_t k = target + 1; k <= from + limit; ++k)
         if (CutsBefore(text, k, leadBytes)) return k;
-    return text.size();
+    for (std::size_t k = from + size / 2; k > from; --k)
+        if (CutsBefore(text, k, leadBytes)) return k;
+    return 0;
 }
 
 // Whether decode gives every ASCII byte as the code unit of the same value.
@@ -43,11 +53,12 @@ bool KeepsAscii(const DecodePiece& decode) {
 }  // namespace
 
 bool DecodesTo(std::string_view text, std::u16string_view units, const LeadByteSet& leadBytes,
-               const DecodePiece& decode, std::size_t pieceSize) {
+               const DecodePiece& decode, std::size_t pieceSize, std::size_t pieceLimit) {
     if (text.empty()) return units.empty();
     // Decoded units never outnumber the bytes.
     if (units.size() > text.size()) return false;
     pieceSize = std::max<std::size_t>(pieceSize, 1);
+    pieceLimit = std::max(pieceLimit, pieceSize);
     const bool keepsAscii = KeepsAscii(decode);
     std::size_t capacity = 0;
     std::unique_ptr<char16_t[]> buffer;
@@ -63,7 +74,9 @@ bool DecodesTo(std::string_view text, std::u16string_view units, const LeadByteS
             // next unit.
             if (bytes[at] < 0x80) return false;
         }
-        const std::size_t end = PieceEnd(text, at, pieceSize, leadBytes);
+        const std::size_t end = PieceEnd(text, at, pieceSize, pieceLimit, leadBytes);
+        // Rather a different text than a buffer as large as the text.
+        if (end == 0) return false;
         const std::size_t length = end - at;
         if (length > capacity) {
             capacity = std::max(length, pieceSize);

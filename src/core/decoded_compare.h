@@ -19,15 +19,22 @@ using DecodePiece = std::function<std::size_t(std::string_view piece, char16_t* 
 
 // The bytes a piece holds, unless no place to cut is near.
 inline constexpr std::size_t DecodePieceSize = std::size_t{1} << 16;
+// The most bytes a piece ever holds.
+inline constexpr std::size_t DecodePieceLimit = 2 * DecodePieceSize;
 
 // Whether decode, given the whole text at once, would give exactly units.
 // The text goes to decode in pieces of about pieceSize bytes, each cut right
 // after an ASCII byte that is no lead byte: whether a decoder takes it as the
 // second byte of a lead byte before it (though invalid there) or as a
-// character of its own, a character ends with it, so none straddles a cut. Runs of ASCII are
+// character of its own, a character ends with it, so none straddles a cut.
+// The end of the text is a cut as well. A piece never holds more than
+// pieceLimit bytes (at least pieceSize): where no cut lies within that many
+// bytes the text counts as different, which only a run of that many bytes
+// without ASCII, not even a line break, can make. Runs of ASCII are
 // compared without decode when it gives every ASCII byte as the same unit
 // (asked once). Stops at the first difference.
 bool DecodesTo(std::string_view text, std::u16string_view units, const LeadByteSet& leadBytes,
-               const DecodePiece& decode, std::size_t pieceSize = DecodePieceSize);
+               const DecodePiece& decode, std::size_t pieceSize = DecodePieceSize,
+               std::size_t pieceLimit = DecodePieceLimit);
 
 }  // namespace brhtml

@@ -1,5 +1,7 @@
 #include "core/path_scan.h"
 
+#include "core/unicode.h"
+
 namespace brhtml {
 
 namespace {
@@ -27,6 +29,16 @@ bool CharacterBeforeIs(const Text& path, std::size_t end, const LeadByteSet& lea
     return start != Text::npos && start + 1 == end && isWanted(path[start]);
 }
 
+// The UTF-16 code units of a name in its form: one per character of an
+// ANSI code page, whose double-byte characters all lie in the BMP; those
+// of the UTF-16 form of a UTF-8 name.
+std::size_t Utf16UnitsOf(const Text& name, TextForm form, const LeadByteSet& leadBytes) {
+    if (form == TextForm::Utf8) return Utf16Length(name);
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < name.size(); i += CharacterLength(name, i, leadBytes)) ++count;
+    return count;
+}
+
 }  // namespace
 
 Text NamePart(const Text& path, const LeadByteSet& leadBytes) {
@@ -51,14 +63,16 @@ Text DialogFolderOf(const Text& path, const LeadByteSet& leadBytes) {
     return folder;
 }
 
-Text TemporaryPathBeside(const Text& path, std::uint32_t number, const LeadByteSet& leadBytes) {
-    const std::size_t nameLength = NamePart(path, leadBytes).size();
-    const std::size_t length = nameLength < 1 ? 1 : nameLength > 9 ? 9 : nameLength;
+Text TemporaryPathBeside(const FilePath& path, std::uint32_t number, const LeadByteSet& ansiLeadBytes) {
+    const LeadByteSet& leadBytes = LeadBytesFor(path.Form, ansiLeadBytes);
+    const Text ownName = NamePart(path.Bytes, leadBytes);
+    const std::size_t units = Utf16UnitsOf(ownName, path.Form, leadBytes);
+    const std::size_t length = units < 1 ? 1 : units > 9 ? 9 : units;
     Text name = length == 1 ? "" : "~";
     static constexpr char Digits[] = "0123456789ABCDEF";
     for (std::size_t shift = 4 * (length - name.size()); shift > 0; shift -= 4)
         name += Digits[(number >> (shift - 4)) & 0xF];
-    return path.substr(0, path.size() - nameLength) + name;
+    return path.Bytes.substr(0, path.Bytes.size() - ownName.size()) + name;
 }
 
 

@@ -7,6 +7,7 @@
 
 #include "core/lead_bytes.h"
 #include "core/text.h"
+#include "core/user_text.h"
 
 namespace brhtml {
 
@@ -26,11 +27,13 @@ Text HtmlPathFor(const Text& path, const LeadByteSet& leadBytes);
 Text DialogFolderOf(const Text& path, const LeadByteSet& leadBytes);
 
 // A path for a temporary file beside path: path's folder followed by a name
-// made from number, as long as path's own name but at most 9 bytes ("~" and
-// hex digits; a single hex digit for a one-byte name), so that in every
+// made from number, as long as path's own name in UTF-16 code units, which
+// the file system counts (a double-byte character of the ANSI code page is
+// one, a UTF-8 character of four bytes two), but at most 9 ("~" and hex
+// digits; a single hex digit for a name of one unit), so that in every
 // folder where path can be created this can be too. Other numbers give other
-// names.
-Text TemporaryPathBeside(const Text& path, std::uint32_t number, const LeadByteSet& leadBytes);
+// names. ansiLeadBytes: those of the ANSI code page, for a path in it.
+Text TemporaryPathBeside(const FilePath& path, std::uint32_t number, const LeadByteSet& ansiLeadBytes);
 
 
 }  // namespace brhtml

@@ -297,6 +297,14 @@ void Wtf8ToUtf16(std::string_view bytes, char16_t* out) {
     }
 }
 
+bool Wtf8ToUtf16Within(std::string_view bytes, char16_t* out, std::size_t capacity) noexcept {
+    const std::size_t count = Utf16Length(bytes);
+    if (count >= capacity) return false;
+    Wtf8ToUtf16(bytes, out);
+    out[count] = u'\0';
+    return true;
+}
+
 std::u16string Wtf8ToUtf16(std::string_view bytes) {
     std::u16string out(Utf16Length(bytes), u'\0');
     Wtf8ToUtf16(bytes, out.data());

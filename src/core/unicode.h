@@ -68,6 +68,11 @@ std::u16string Wtf8ToUtf16(std::string_view bytes);
 std::size_t Utf16Length(std::string_view bytes);
 void Wtf8ToUtf16(std::string_view bytes, char16_t* out);
 
+// The same followed by a NUL in the caller's capacity code units, taking no
+// memory of its own, for code that must not fail (a destructor's); false,
+// and nothing written, when the units and their NUL do not fit.
+bool Wtf8ToUtf16Within(std::string_view bytes, char16_t* out, std::size_t capacity) noexcept;
+
 // The bytes of a UTF-16 file (without its byte-order mark) as UTF-8. An
 // unpaired surrogate and an odd last byte become U+FFFD: a page cannot hold
 // them. ERangeError when the result would be longer than a text can be.

@@ -11,6 +11,7 @@
 #include "app/file_replace.h"
 #include "app/messages.h"
 #include "core/errors.h"
+#include "core/unicode.h"
 #include "win32_platform.h"
 
 namespace brhtml {
@@ -25,6 +26,9 @@ constexpr std::size_t MappedReadMinimum = std::size_t{1} << 20;
 // granularity, 64 KiB on every Windows, and span at most ViewSize bytes.
 constexpr std::size_t ViewAlignment = std::size_t{64} << 10;
 constexpr std::size_t ViewSize = std::size_t{4} << 20;
+
+// The most UTF-16 units a path can have, with the "\\?\" prefix.
+constexpr std::size_t LongestPathUnits = 32767;
 
 // A file handle, closed when it goes out of scope.
 class Handle {
@@ -162,7 +166,7 @@ public:
 
     // Closing a file just written can fail when its last bytes never
     // reached the disk.
-    bool Close(Handle file) override { return CloseHandle(AsHandle(file)) != FALSE; }
+    bool Close(Handle file) noexcept override { return CloseHandle(AsHandle(file)) != FALSE; }
 
     Presence PresenceOf(const FilePath& path) override {
         const DWORD attributes = path.IsUnicode() ? GetFileAttributesW(ToWide(path).c_str())
@@ -191,9 +195,14 @@ public:
                                                                      : Replacement::Failed;
     }
 
-    bool Delete(const FilePath& path) override {
-        if (path.IsUnicode()) return DeleteFileW(ToWide(path).c_str()) != FALSE;
-        return DeleteFileA(path.Bytes.c_str()) != FALSE;
+    // Converts on the stack: no memory taken, so nothing to run out of in
+    // a destructor. No path of the system's is longer than the buffer.
+    bool Delete(const FilePath& path) noexcept override {
+        if (!path.IsUnicode()) return DeleteFileA(path.Bytes.c_str()) != FALSE;
+        wchar_t wide[LongestPathUnits + 1];
+        static_assert(sizeof(wchar_t) == sizeof(char16_t));
+        if (!Wtf8ToUtf16Within(path.Bytes, reinterpret_cast<char16_t*>(wide), LongestPathUnits + 1)) return false;
+        return DeleteFileW(wide) != FALSE;
     }
 
     std::uint32_t NameSeed() override { return GetTickCount() ^ GetCurrentProcessId() << 16; }

@@ -2,7 +2,7 @@
 
 #include <windows.h>
 
-#include <cwchar>
+#include <optional>
 #include <string>
 
 #include "app/messages.h"
@@ -138,10 +138,30 @@ bool Win32CodePage::DecodesTo(std::string_view text, std::u16string_view units) 
     });
 }
 
+namespace {
+
+// The legacy ANSI code page of a locale, which Windows 10 1903 and later
+// keep apart from LOCALE_IDEFAULTANSICODEPAGE, 65001 under the system-wide
+// UTF-8 option; older systems and Wine 8 fail the call.
+constexpr LCTYPE UseUtf8LegacyAnsiCodePage = 0x666;
+#ifdef LOCALE_IUSEUTF8LEGACYACP
+static_assert(UseUtf8LegacyAnsiCodePage == LOCALE_IUSEUTF8LEGACYACP);
+#endif
+
+// The text of a number the user's locale gives; nothing when the call fails.
+std::optional<std::u16string> UserLocaleAnswer(LCTYPE type) {
+    wchar_t text[16] = {};
+    const int size = GetLocaleInfoW(LOCALE_USER_DEFAULT, type, text, 16);
+    if (size <= 0) return std::nullopt;
+    // The size counts the closing NUL.
+    return std::u16string(reinterpret_cast<const char16_t*>(text), static_cast<std::size_t>(size - 1));
+}
+
+}  // namespace
+
 unsigned Win32CodePage::LegacyIdentifier() {
-    wchar_t number[8] = {};
-    if (GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_IDEFAULTANSICODEPAGE, number, 8) <= 0) return 0;
-    return static_cast<unsigned>(std::wcstoul(number, nullptr, 10));
+    return LegacyCodePage({UserLocaleAnswer(UseUtf8LegacyAnsiCodePage), UserLocaleAnswer(LOCALE_IDEFAULTANSICODEPAGE),
+                           GetUserDefaultLangID()});
 }
 
 std::optional<std::u16string> Win32CodePage::LegacyToUtf16Exactly(const Text& text) {

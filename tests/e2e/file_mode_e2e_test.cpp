@@ -461,6 +461,27 @@ TEST_F(FileModeScenario, DeepFolderReceivesThePage) {
     EXPECT_EQ(Leftovers(folder + "\\"), std::vector<std::string>{});
 }
 
+// A page with a Japanese name of two characters (four bytes in code page
+// 932) where the folder leaves room for just those two: its temporary file
+// beside it takes a name of two characters too, not of four, which would
+// make a path longer than the system takes. CreateDirectory takes at most
+// 248 characters; renamed, the folder grows to 256.
+TEST_F(FileModeScenario, JapaneseNameAtThePathLimit) {
+    const std::string made = WorkFolder() + std::string(248 - WorkFolder().size(), 'd');
+    ASSERT_TRUE(CreateDirectoryA(made.c_str(), nullptr)) << "cannot make the folder";
+    const std::string folder = made + std::string(8, 'e');
+    ASSERT_TRUE(MoveFileA(made.c_str(), folder.c_str())) << "cannot rename the folder";
+    const std::string source = WorkFolder() + "n.txt";
+    const std::string output = folder + "\\日本";
+    ASSERT_EQ(output.size(), 256u + 1 + 4);  // 259 characters
+    ASSERT_NO_FATAL_FAILURE(WriteBytes(source, "x"));
+    const RunResult run = RunBrhtml(" \"" + source + "\"", SavingAs(output, NoToTheTitle));
+    ASSERT_EQ(RunFaults(run, 0), "");
+    ASSERT_EQ(run.Boxes.size(), 3u);  // the confirmation, the title, the dialog
+    EXPECT_EQ(ReadWholeFile(output), std::optional<std::string>(Page("n.txt", "x")));
+    EXPECT_EQ(Leftovers(folder + "\\"), std::vector<std::string>{});
+}
+
 // Replacing a file keeps what it carried: a hidden file stays hidden.
 TEST_F(FileModeScenario, ReplacingAHiddenFileKeepsItHidden) {
     ASSERT_NO_FATAL_FAILURE(WriteBytes(WorkFolder() + "h.txt", "new"));

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -58,9 +59,11 @@ std::u16string Decode(std::string_view text, Pairing pairing) {
 struct Pieces {
     Pairing With;
     std::vector<std::string> Seen;
+    std::size_t Largest = 0;
     DecodePiece Decoder() {
         return [this](std::string_view piece, char16_t* out) {
             Seen.emplace_back(piece);
+            Largest = std::max(Largest, piece.size());
             const std::u16string units = Decode(piece, With);
             std::copy(units.begin(), units.end(), out);
             return units.size();
@@ -126,6 +129,63 @@ TEST(DecodesTo, CutsLongTextsIntoPiecesAndSkipsAsciiRuns) {
     Pieces yen{Pairing::TakesNextNoAscii, {}};
     EXPECT_TRUE(DecodesTo(ascii, Decode(ascii, yen.With), Leads, yen.Decoder(), 64));
     EXPECT_GT(yen.Seen.size(), 10u);
+}
+
+// Pairs of lead byte and second byte, none of them a place to cut.
+std::string Pairs(std::size_t count) {
+    std::string text;
+    for (std::size_t i = 0; i < count; ++i) text += "\x93\xfa";
+    return text;
+}
+
+struct BoundCase {
+    const char* Shows;
+    std::string Text;
+    bool Compared;  // false: counted as different, though it decodes to the units
+};
+
+// Pieces of about 64 bytes, at most 128: a text with no place to cut within
+// 128 bytes of a piece's start counts as different rather than making a
+// piece, and a buffer, as long as itself.
+TEST(DecodesTo, PiecesBounded) {
+    constexpr std::size_t Size = 64, Limit = 128;
+    const BoundCase cases[] = {
+        {"no cut, one pair over the bound", Pairs(65), false},
+        {"no cut, exactly at the bound", Pairs(64), true},
+        {"no cut, one byte over the bound", Pairs(64) + "\x81", false},
+        {"ASCII before a run over the bound", "abc" + Pairs(65), false},
+        {"a cut at the bound", Pairs(63) + "\r\n" + Pairs(63), true},
+        {"the cut one byte past the bound", Pairs(64) + "\n" + Pairs(10), false},
+        {"a cut only early in the piece is taken", "\x93\xfa\n" + Pairs(63) + "\nzz", true},
+        {"a run ending the text within the bound after an earlier piece", Pairs(50) + "\n" + Pairs(64), true},
+        {"short runs between cuts", [] {
+             std::string text;
+             for (int i = 0; i < 100; ++i) text += Pairs(20) + "\r\n";
+             return text;
+         }(), true},
+    };
+    for (const BoundCase& c : cases) {
+        SCOPED_TRACE(c.Shows);
+        Pieces pieces{Pairing::TakesNextByte, {}};
+        const std::u16string whole = Decode(c.Text, pieces.With);
+        EXPECT_EQ(DecodesTo(c.Text, whole, Leads, pieces.Decoder(), Size, Limit), c.Compared);
+        EXPECT_LE(pieces.Largest, Limit);
+        // Never the same for other units.
+        std::u16string changed = whole;
+        changed.back() = static_cast<char16_t>(changed.back() ^ 0x20);
+        EXPECT_FALSE(DecodesTo(c.Text, changed, Leads, pieces.Decoder(), Size, Limit));
+        EXPECT_LE(pieces.Largest, Limit);
+    }
+}
+
+// The default bound: 16 MiB of pairs is not handed over whole.
+TEST(DecodesTo, DefaultBound) {
+    const std::string text = Pairs(DecodePieceLimit / 2 + 1);
+    Pieces pieces{Pairing::TakesNextByte, {}};
+    EXPECT_FALSE(DecodesTo(text, Decode(text, pieces.With), Leads, pieces.Decoder()));
+    EXPECT_LE(pieces.Largest, DecodePieceLimit);
+    const std::string atBound = Pairs(DecodePieceLimit / 2);
+    EXPECT_TRUE(DecodesTo(atBound, Decode(atBound, pieces.With), Leads, pieces.Decoder()));
 }
 
 }  // namespace

@@ -328,6 +328,7 @@ struct Utf8SystemCase {
     std::vector<PromptEvent> Prompts;  // after the first confirmation
     Text Page;
     unsigned LegacyId = 932;
+    std::optional<LegacyCodePageAnswers> LegacyAnswers = std::nullopt;  // instead of LegacyId
 };
 
 const Utf8SystemCase Utf8SystemCases[] = {
@@ -353,6 +354,16 @@ const Utf8SystemCase Utf8SystemCases[] = {
      {Q(TitleQuestion)}, Page("n.txt", "\x83\x41", nullptr), 0},
     {"a legacy code page of UTF-8 is never declared", "C:\\n.txt", "\x83\x41", {true, false},
      {Q(TitleQuestion)}, Page("n.txt", "\x83\x41", nullptr), Utf8CodePage},
+    // What the system-wide UTF-8 option makes the locale answer.
+    {"the locale answering 65001: the Japanese user's Shift_JIS declared", "C:\\n.txt", "\x83\x41", {true, false},
+     {Q(TitleQuestion)}, Page("n.txt", "\x83\x41", "Shift_JIS"), 0,
+     LegacyCodePageAnswers{std::nullopt, u"65001", 0x0411}},
+    {"the locale answering 65001: a Japanese text read in the table's 932", "C:\\n.txt", "日本", {true, false},
+     {Q(TitleQuestion)}, Utf8Page(u8"n.txt", u8"日本"), 0, LegacyCodePageAnswers{std::nullopt, u"65001", 0x0411}},
+    {"the legacy answer over the default one", "C:\\n.txt", "日本", {true, false}, {Q(TitleQuestion)},
+     Utf8Page(u8"n.txt", u8"日本"), 0, LegacyCodePageAnswers{u"932", u"65001", 0x0409}},
+    {"a Hindi user's locale answering 65001: nothing declared", "C:\\n.txt", "\x83\x41", {true, false},
+     {Q(TitleQuestion)}, Page("n.txt", "\x83\x41", nullptr), 932, LegacyCodePageAnswers{std::nullopt, u"65001", 0x0439}},
 };
 
 TEST(FileMode, Utf8AnsiCodePage) {
@@ -361,6 +372,7 @@ TEST(FileMode, Utf8AnsiCodePage) {
         FakeWorld world(c.Answers);
         world.Ansi.Id = Utf8CodePage;
         world.Ansi.LegacyId = c.LegacyId;
+        world.Ansi.LegacyAnswers = c.LegacyAnswers;
         world.FileSystem.Disk[c.SourcePath] = {c.Content, std::nullopt};
         const FilePath chosen(Utf8(u8"D:\\出力.html"));
         world.Dialog.Answer = chosen;

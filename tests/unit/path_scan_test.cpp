@@ -103,9 +103,10 @@ TEST(PathScans, Utf8WithoutLeadBytes) {
     EXPECT_EQ(Hex(NamePart(path, none)), Hex(name));
     EXPECT_EQ(Hex(HtmlPathFor(path, none)), Hex(html));
     EXPECT_EQ(Hex(DialogFolderOf(path, none)), Hex(folder));
-    const Text temporary = TemporaryPathBeside(path, 0xABCDEF01, none);
+    const Text temporary = TemporaryPathBeside(FilePath(path, TextForm::Utf8), 0xABCDEF01, Cp932);
     EXPECT_EQ(Hex(temporary.substr(0, folder.size() + 1)), Hex(folder + "\\"));
-    EXPECT_EQ(temporary.size(), folder.size() + 1 + 9);
+    // ソ😀.txt: 11 bytes, 7 UTF-16 units.
+    EXPECT_EQ(temporary.size(), folder.size() + 1 + 7);
 }
 
 const PathCase TemporaryCases[] = {
@@ -115,14 +116,36 @@ const PathCase TemporaryCases[] = {
     {"a one-byte name", "C:\\d\\a", "C:\\d\\D"},
     {"no folder", "memo.html", "~0012ABCD"},
     {"drive-relative", "C:m.htm", "C:~ABCD"},
-    {"a folder ending in SO", "C:\\" SO "\\" SO ".h", "C:\\" SO "\\~BCD"},
-    {"a name of SO alone", "C:\\d\\" SO, "C:\\d\\~D"},
+    // A double-byte character is one UTF-16 unit, as the file system counts.
+    {"a folder ending in SO", "C:\\" SO "\\" SO ".h", "C:\\" SO "\\~CD"},
+    {"a name of SO alone", "C:\\d\\" SO, "C:\\d\\D"},
+    {"a Japanese name of two characters, four bytes", "C:\\d\\日本", "C:\\d\\~D"},
+    {"a Japanese name with its extension", "C:\\d\\メモ.html", "C:\\d\\~12ABCD"},
+    {"half-width katakana, one byte each", "C:\\d\\\xB1\xB2\xB3", "C:\\d\\~CD"},
 };
 
 TEST(TemporaryPathBeside, Cases) {
     for (const auto& c : TemporaryCases) {
         SCOPED_TRACE(c.Shows);
         EXPECT_EQ(Hex(TemporaryPathBeside(c.Path, 0x0012ABCD, Cp932)), Hex(c.Expected));
+    }
+}
+
+// A path in UTF-8 (the ANSI code page lacks a character of it): the name
+// counted in the UTF-16 units its characters take.
+TEST(TemporaryPathBeside, Utf8Names) {
+    const PathCase cases[] = {
+        {"two characters of three bytes", Utf8(u8"C:\\d\\メモ"), Utf8(u8"C:\\d\\~D")},
+        {"U+1F600, four bytes, is two units", Utf8(u8"C:\\d\\😀"), Utf8(u8"C:\\d\\~D")},
+        {"hangul and an extension", Utf8(u8"C:\\한국\\메모.txt"), Utf8(u8"C:\\한국\\~2ABCD")},
+        {"one character", Utf8(u8"C:\\d\\日"), Utf8(u8"C:\\d\\D")},
+        {"more than nine units", Utf8(u8"C:\\d\\日本語の名前です.txt"), Utf8(u8"C:\\d\\~0012ABCD")},
+        {"a lone surrogate is one unit", "C:\\d\\\xED\xA0\x80" "a", "C:\\d\\~D"},
+        {"no name", "C:\\d\\", "C:\\d\\D"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Shows);
+        EXPECT_EQ(Hex(TemporaryPathBeside(FilePath(c.Path, TextForm::Utf8), 0x0012ABCD, Cp932)), Hex(c.Expected));
     }
 }
 

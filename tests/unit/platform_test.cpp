@@ -135,5 +135,99 @@ TEST(CountedClipboard, OpensTheSystemClipboardOnceAndEmptiesOncePerOpening) {
     EXPECT_EQ(clipboard.Content.front().Data, "three");
 }
 
+// LANGIDs as MAKELANGID(primary, sub) makes them.
+constexpr std::uint16_t Lang(unsigned primary, unsigned sub) { return static_cast<std::uint16_t>(sub << 10 | primary); }
+constexpr std::uint16_t Japanese = Lang(0x11, 0x01);
+
+struct LegacyCase {
+    const char* Shows;
+    LegacyCodePageAnswers Answers;
+    unsigned Want;
+};
+
+// Under the UTF-8 ANSI code page the legacy code page is asked first, the
+// locale's default second; an answer that names no code page of its own
+// leaves the choice to the user's language.
+TEST(LegacyCodePage, Answers) {
+    const LegacyCase cases[] = {
+        {"the legacy answer is taken", {u"932", u"65001", Japanese}, 932},
+        {"it is taken over the default answer", {u"1252", u"932", Japanese}, 1252},
+        {"the legacy call failing: the default answer", {std::nullopt, u"949", Japanese}, 949},
+        {"the default answer 65001: the language's", {std::nullopt, u"65001", Japanese}, 932},
+        {"both 65001: the language's", {u"65001", u"65001", Lang(0x19, 0x01)}, 1251},
+        {"both calls failing: the language's", {std::nullopt, std::nullopt, Japanese}, 932},
+        {"an empty answer names none", {u"", std::nullopt, Lang(0x12, 0x01)}, 949},
+        {"nor one with other characters", {u"93a", u" 932", Japanese}, 932},
+        {"nor a number no code page has", {u"100000", u"70000", Lang(0x09, 0x01)}, 1252},
+        {"0 stands for the ANSI code page in force", {u"0", u"0", Japanese}, 932},
+        {"3 for the thread's", {u"3", std::nullopt, Japanese}, 932},
+        {"UTF-7 is no legacy code page", {u"65000", std::nullopt, Japanese}, 932},
+        {"a code page the table does not know is taken", {u"437", std::nullopt, Japanese}, 437},
+        {"a Unicode-only language has none", {std::nullopt, u"65001", Lang(0x39, 0x01)}, 0},
+        {"Chinese in Taiwan", {std::nullopt, std::nullopt, Lang(0x04, 0x01)}, 950},
+        {"Chinese in the PRC", {std::nullopt, std::nullopt, Lang(0x04, 0x02)}, 936},
+    };
+    for (const LegacyCase& c : cases) {
+        SCOPED_TRACE(c.Shows);
+        EXPECT_EQ(LegacyCodePage(c.Answers), c.Want);
+    }
+}
+
+struct LanguageCase {
+    const char* Shows;
+    std::uint16_t Language;
+    unsigned Want;
+};
+
+TEST(AnsiCodePageOfLanguage, Table) {
+    const LanguageCase cases[] = {
+        {"Japanese", Japanese, 932},
+        {"Korean", Lang(0x12, 0x01), 949},
+        {"Chinese, PRC", Lang(0x04, 0x02), 936},
+        {"Chinese, Singapore", Lang(0x04, 0x04), 936},
+        {"Chinese, simplified neutral", Lang(0x04, 0x00), 936},
+        {"Chinese, Taiwan", Lang(0x04, 0x01), 950},
+        {"Chinese, Hong Kong", Lang(0x04, 0x03), 950},
+        {"Chinese, Macau", Lang(0x04, 0x05), 950},
+        {"Chinese, traditional neutral", Lang(0x04, 0x1F), 950},
+        {"Thai", Lang(0x1E, 0x01), 874},
+        {"Vietnamese", Lang(0x2A, 0x01), 1258},
+        {"Polish", Lang(0x15, 0x01), 1250},
+        {"Czech", Lang(0x05, 0x01), 1250},
+        {"Croatian", Lang(0x1A, 0x01), 1250},
+        {"Serbian, Latin", Lang(0x1A, 0x02), 1250},
+        {"Serbian, Cyrillic", Lang(0x1A, 0x03), 1251},
+        {"Serbian, Cyrillic, Serbia", Lang(0x1A, 0x0A), 1251},
+        {"Russian", Lang(0x19, 0x01), 1251},
+        {"Ukrainian", Lang(0x22, 0x01), 1251},
+        {"Greek", Lang(0x08, 0x01), 1253},
+        {"Turkish", Lang(0x1F, 0x01), 1254},
+        {"Azerbaijani, Latin", Lang(0x2C, 0x01), 1254},
+        {"Azerbaijani, Cyrillic", Lang(0x2C, 0x02), 1251},
+        {"Uzbek, Latin", Lang(0x43, 0x01), 1254},
+        {"Hebrew", Lang(0x0D, 0x01), 1255},
+        {"Arabic, Egypt", Lang(0x01, 0x03), 1256},
+        {"Persian", Lang(0x29, 0x01), 1256},
+        {"Urdu", Lang(0x20, 0x01), 1256},
+        {"Lithuanian", Lang(0x27, 0x01), 1257},
+        {"Estonian", Lang(0x25, 0x01), 1257},
+        {"English, US", Lang(0x09, 0x01), 1252},
+        {"German", Lang(0x07, 0x01), 1252},
+        {"Indonesian", Lang(0x21, 0x01), 1252},
+        {"Hindi", Lang(0x39, 0x01), 0},
+        {"Tamil", Lang(0x49, 0x01), 0},
+        {"Armenian", Lang(0x2B, 0x01), 0},
+        {"Georgian", Lang(0x37, 0x01), 0},
+        {"Punjabi, India", Lang(0x46, 0x01), 0},
+        {"Punjabi, Pakistan", Lang(0x46, 0x02), 1256},
+        {"Mongolian, Cyrillic", Lang(0x50, 0x01), 1251},
+        {"Mongolian, traditional script", Lang(0x50, 0x02), 0},
+    };
+    for (const LanguageCase& c : cases) {
+        SCOPED_TRACE(c.Shows);
+        EXPECT_EQ(AnsiCodePageOfLanguage(c.Language), c.Want);
+    }
+}
+
 }  // namespace
 }  // namespace brhtml

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 #include <random>
 #include <vector>
 
@@ -301,6 +302,42 @@ TEST(Wtf8, WritesExactlyTheUnitsUtf16LengthCounts) {
                 EXPECT_EQ(Units(first), Units(second));
             }
         }
+    }
+}
+
+struct WithinCase {
+    const char* Shows;
+    Text Bytes;
+    std::size_t Capacity;
+    std::optional<std::u16string> Units;  // with the NUL; nothing: does not fit
+};
+
+// Into a fixed buffer, as the Win32 Delete converts a path on the stack:
+// the NUL counts, a four-byte character takes two units, and a text that
+// does not fit writes nothing.
+TEST(Wtf8, ToUtf16Within) {
+    const WithinCase cases[] = {
+        {"ASCII with room to spare", "ab", 8, std::u16string(u"ab\0", 3)},
+        {"exactly the room for the NUL", "ab", 3, std::u16string(u"ab\0", 3)},
+        {"one unit short", "abc", 3, std::nullopt},
+        {"U+1F600 takes two units", "\xF0\x9F\x98\x80", 3, std::u16string(u"\xD83D\xDE00\0", 3)},
+        {"and does not fit in two", "\xF0\x9F\x98\x80", 2, std::nullopt},
+        {"日 one unit for three bytes", "\xE6\x97\xA5", 2, std::u16string(u"\x65E5\0", 2)},
+        {"a lone surrogate kept", "\xED\xA0\x80", 2, std::u16string(u"\xD800\0", 2)},
+        {"nothing but the NUL", "", 1, std::u16string(1, u'\0')},
+        {"no room at all", "", 0, std::nullopt},
+    };
+    for (const WithinCase& c : cases) {
+        SCOPED_TRACE(c.Shows);
+        std::u16string buffer(8, u'#');
+        const bool fits = Wtf8ToUtf16Within(c.Bytes, buffer.data(), c.Capacity);
+        ASSERT_EQ(fits, c.Units.has_value());
+        if (!fits) {
+            EXPECT_EQ(Units(buffer), Units(std::u16string(8, u'#'))) << "nothing written";
+            continue;
+        }
+        EXPECT_EQ(Units(buffer.substr(0, c.Units->size())), Units(*c.Units));
+        EXPECT_EQ(Units(buffer.substr(c.Units->size())), Units(std::u16string(8 - c.Units->size(), u'#')));
     }
 }
 

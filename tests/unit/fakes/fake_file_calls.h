@@ -72,7 +72,7 @@ public:
         return CloseOpen(file) && !call.Fails;
     }
 
-    bool Close(Handle file) override {
+    bool Close(Handle file) noexcept override {
         const Outcome call(*this, CallKind::Close, {OpenPath(file)});
         return CloseOpen(file) && !call.Fails;
     }
@@ -109,7 +109,7 @@ public:
         return Replacement::Done;
     }
 
-    bool Delete(const FilePath& path) override {
+    bool Delete(const FilePath& path) noexcept override {
         const Outcome call(*this, CallKind::Delete, {path});
         if (call.Fails) {
             FailedDeletes.insert(path.Bytes);

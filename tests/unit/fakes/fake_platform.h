@@ -316,13 +316,14 @@ public:
         });
     }
 
-    unsigned LegacyIdentifier() override { return LegacyId; }
+    // From the scripted answers, as the system's are taken, where there are.
+    unsigned LegacyIdentifier() override { return LegacyAnswers ? LegacyCodePage(*LegacyAnswers) : LegacyId; }
 
     // Nothing for a byte of 0x80 or above that does not start a known
     // character.
     std::optional<std::u16string> LegacyToUtf16Exactly(const Text& text) override {
         ++LegacyConversions;
-        if (LegacyId != 932) return std::nullopt;
+        if (LegacyIdentifier() != 932) return std::nullopt;
         std::u16string out;
         for (std::size_t i = 0; i < text.size(); ++i) {
             if (static_cast<unsigned char>(text[i]) < 0x80) {
@@ -343,10 +344,15 @@ public:
         return out;
     }
 
-    LeadByteSet LegacyLeadBytes() override { return LegacyId == 932 ? LeadByteSet::Cp932() : LeadByteSet(); }
+    LeadByteSet LegacyLeadBytes() override {
+        return LegacyIdentifier() == 932 ? LeadByteSet::Cp932() : LeadByteSet();
+    }
 
     unsigned Id = 932;
     unsigned LegacyId = 932;
+    // What the system answers about the user's language, which then decides
+    // instead of LegacyId.
+    std::optional<LegacyCodePageAnswers> LegacyAnswers;
     int LegacyConversions = 0;
     int Comparisons = 0;
 
