@@ -414,33 +414,56 @@ TEST(ErrorReport, StackGuardIsSeededInEachProcess) {
     EXPECT_NE(guards[0], guards[1]) << "the same guard in two processes";
 }
 
+// The file the fault probe's DLL creates when the process detaches it: its
+// detach code runs when the process ends through ExitProcess, not when it
+// is terminated.
+class DetachMark {
+public:
+    DetachMark() {
+        char temp[MAX_PATH + 1] = {};
+        if (GetTempPathA(sizeof temp, temp) > 0) path_ = std::string(temp) + "brhtml-probe-detached";
+        Clear();
+        set_ = SetEnvironmentVariableA("BRHTML_DETACH_MARK", path_.c_str()) != FALSE;
+    }
+    ~DetachMark() {
+        SetEnvironmentVariableA("BRHTML_DETACH_MARK", nullptr);
+        Clear();
+    }
+    DetachMark(const DetachMark&) = delete;
+    DetachMark& operator=(const DetachMark&) = delete;
+
+    // Whether the mark is absent and will be asked for by the probe.
+    bool Ready() const { return set_ && !path_.empty() && !Left(); }
+    bool Left() const { return GetFileAttributesA(path_.c_str()) != INVALID_FILE_ATTRIBUTES; }
+    void Clear() const { DeleteFileA(path_.c_str()); }
+
+private:
+    std::string path_;
+    bool set_ = false;
+};
+
 // After a processor fault the process may be corrupt: once the report is
 // closed, no more of its code runs, not even the detach code of its DLLs.
 // The probe's DLL leaves a mark when it is detached; the "report" run, which
 // ends with ExitProcess, shows that the mark does appear when detach code
 // runs.
 TEST(ErrorReport, NothingRunsAfterAProcessorFault) {
-    char temp[MAX_PATH + 1] = {};
-    ASSERT_GT(GetTempPathA(sizeof temp, temp), 0u);
-    const std::string mark = std::string(temp) + "brhtml-probe-detached";
-    DeleteFileA(mark.c_str());
-    ASSERT_EQ(GetFileAttributesA(mark.c_str()), INVALID_FILE_ATTRIBUTES);
-    ASSERT_TRUE(SetEnvironmentVariableA("BRHTML_DETACH_MARK", mark.c_str()));
+    const DetachMark mark;
+    ASSERT_TRUE(mark.Ready());
 
     const RunResult exited = RunExe(FAULT_PROBE_EXE, " report", Script({IDOK}));
     EXPECT_EQ(RunFaults(exited, 1), "");
-    EXPECT_NE(GetFileAttributesA(mark.c_str()), INVALID_FILE_ATTRIBUTES) << "ExitProcess ran no detach code";
-    DeleteFileA(mark.c_str());
+    EXPECT_TRUE(mark.Left()) << "ExitProcess ran no detach code";
+    mark.Clear();
 
     for (const char* fault : {"", " stack"}) {
         SCOPED_TRACE(fault);
         const RunResult run = RunExe(FAULT_PROBE_EXE, fault, Script({IDOK}));
         EXPECT_EQ(RunFaults(run, 1), "");
         EXPECT_EQ(run.Boxes.size(), 1u);
-        EXPECT_EQ(GetFileAttributesA(mark.c_str()), INVALID_FILE_ATTRIBUTES) << "detach code ran after the report";
-        DeleteFileA(mark.c_str());
+        EXPECT_FALSE(mark.Left()) << "detach code ran after the report";
+        mark.Clear();
     }
-    SetEnvironmentVariableA("BRHTML_DETACH_MARK", nullptr);
 }
 
 // A text far larger than any pasted by hand, with no line break: converted
