@@ -357,12 +357,6 @@ const FaultCase FaultCases[] = {
     // A stack overflow leaves the faulting thread almost no stack: the
     // report still comes, from the stack kept in reserve for it.
     {"a stack overflow is reported", " stack", "EStackOverflow", StackOverflowMessage, "fault_probe.exe", true},
-    // The stack protector finds its canary changed when the function
-    // returns and traps (an illegal instruction, C000001D). Without the
-    // protector the overrun would return through the overwritten address
-    // and fault elsewhere, or not at all.
-    {"a stack buffer overrun is reported", " smash", "EExternalException",
-     std::string(ProcessorFaultMessage) + " (C000001D)", "fault_probe.exe", false},
     // A file read through a view whose disk or share fails mid-copy raises
     // an in-page error; the probe raises it with RaiseException, which lies
     // in kernelbase.dll.
@@ -464,6 +458,32 @@ TEST(ErrorReport, NothingRunsAfterAProcessorFault) {
         EXPECT_FALSE(mark.Left()) << "detach code ran after the report";
         mark.Clear();
     }
+}
+
+// A write past a local array reaches the stack protector's canary, which is
+// found changed when the function returns: the stack above is corrupt and
+// may hold addresses an attacker chose. The process ends there and then,
+// with STATUS_STACK_BUFFER_OVERRUN: no report (a box of the program's own
+// built inside the corrupted process), no detach code, no other code of its.
+// The clipboard it held is free again. Without the protector the overrun
+// would return through the overwritten address and fault elsewhere, or not
+// at all.
+TEST(ErrorReport, StackBufferOverrunEndsTheProcessAtOnce) {
+    const DetachMark mark;
+    ASSERT_TRUE(mark.Ready());
+    // The mark does show detach code that runs.
+    const RunResult exited = RunExe(FAULT_PROBE_EXE, " report", Script({IDOK}));
+    ASSERT_EQ(RunFaults(exited, 1), "");
+    ASSERT_TRUE(mark.Left()) << "ExitProcess ran no detach code: the mark shows nothing";
+    mark.Clear();
+
+    // Any box is unscripted; the probe ends with 3 when it could not take
+    // the clipboard before the overrun.
+    const RunResult run = RunExe(FAULT_PROBE_EXE, " smash", Script({}));
+    EXPECT_EQ(RunFaults(run, STATUS_STACK_BUFFER_OVERRUN), "");
+    EXPECT_TRUE(run.Boxes.empty()) << run.Boxes.size() << " boxes, the first: " << Hex(run.Boxes.at(0).Text);
+    EXPECT_FALSE(mark.Left()) << "detach code ran after the overrun";
+    EXPECT_TRUE(ClipboardIsFree()) << "the clipboard the probe held is still taken";
 }
 
 // A text far larger than any pasted by hand, with no line break: converted
