@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "core/cmdline.h"
+#include "core/unicode.h"
 #include "lead_bytes_from.h"
 
 using namespace brhtml;
@@ -20,6 +21,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // close stretches. (With them, a lead byte may take a quote along as the
     // second byte of its character.)
     for (const Text& item : SplitCommandLine(line, LeadByteSet())) BRHTML_FUZZ_CHECK(item.find('"') == Text::npos);
+
+    // The program splits the Unicode command line in WTF-8, without lead
+    // bytes (the input's bytes here taken as UTF-16 code units): no item
+    // cuts a character's multi-byte form, so each comes back as code units
+    // without a replacement character that the line did not hold.
+    std::u16string units;
+    for (std::size_t i = 0; i + 1 < line.size(); i += 2)
+        units += static_cast<char16_t>(static_cast<unsigned char>(line[i]) | static_cast<unsigned char>(line[i + 1]) << 8);
+    const bool heldReplacement = units.find(u'\uFFFD') != std::u16string::npos;
+    for (const Text& item : SplitCommandLine(Utf16ToWtf8(units), LeadByteSet()))
+        BRHTML_FUZZ_CHECK(heldReplacement || Wtf8ToUtf16(item).find(u'\uFFFD') == std::u16string::npos);
 
     // Words of printable ASCII other than the quote, between blanks, come
     // back as those words.

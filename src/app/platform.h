@@ -146,7 +146,7 @@ public:
 
 // The text in the ANSI code page when that holds every character exactly,
 // otherwise in UTF-8 that keeps unpaired surrogates (Utf16ToWtf8): what the
-// system hands over in UTF-16 (a command line, a chosen path, a copied
+// system hands over in UTF-16 (the first command-line argument, a chosen path, a copied
 // fragment) keeps its old bytes where it can and its characters always.
 EncodedText AnsiIfExact(std::u16string_view units, CodePage& ansi);
 

@@ -19,15 +19,11 @@
 
 namespace {
 
-// The command line in the ANSI code page, as before, unless that lost
-// characters of the Unicode one (a name the code page lacks, from a program
-// started as Explorer starts it): then the Unicode line, in UTF-8.
+// The Unicode command line as the system holds it; the driver splits it and
+// decides the first argument's form on that argument's own characters.
 brhtml::CommandLine ProcessCommandLine() {
-    using namespace brhtml;
     const wchar_t* wide = GetCommandLineW();
-    Win32CodePage ansi;
-    EncodedText line = AnsiIfExact(std::u16string_view(reinterpret_cast<const char16_t*>(wide), std::wcslen(wide)), ansi);
-    return {std::move(line.Bytes), line.Form};
+    return {std::u16string(reinterpret_cast<const char16_t*>(wide), std::wcslen(wide))};
 }
 
 // DLLs loaded by name from now on (the save dialog's theme, version and

@@ -18,15 +18,40 @@ extern "C" {
 // Read by every function with a canary, through the code's reference to it.
 std::uintptr_t __stack_chk_guard;
 
+}  // extern "C"
+
+namespace {
+
+// Ends the process at once with STATUS_STACK_BUFFER_OVERRUN (C0000409): no
+// exception handler, no unhandled-exception filter, no fault report and no
+// DLL detach code runs, and nothing is allocated. The stack above the
+// caller's frame is corrupt and may hold addresses an attacker chose; an
+// exception dispatched as usual would walk it and then report inside the
+// corrupted process.
+//
+// Where the processor feature says so (Windows 8 and later, Wine) the fast
+// fail (int 0x29, the code in ecx) asks the system itself: it ends the
+// process without running any of its handlers, passing the code on to an
+// attached debugger and the error reporting first. Elsewhere, or should it
+// ever come back, the process ends itself.
+[[noreturn, gnu::no_stack_protector, gnu::always_inline]] inline void FailFast(unsigned code) {
+    if (IsProcessorFeaturePresent(PF_FASTFAIL_AVAILABLE)) asm volatile("int $0x29" : : "c"(code) : "memory");
+    for (;;) TerminateProcess(GetCurrentProcess(), STATUS_STACK_BUFFER_OVERRUN);
+}
+
+}  // namespace
+
+extern "C" {
+
 // Called by a function whose canary changed: the stack is overrun and the
-// process may not run on. The trap is an illegal instruction (C000001D),
-// which the fault filter reports before it ends the process.
-[[noreturn]] void __stack_chk_fail() { __builtin_trap(); }
+// process may not run on, not even to report.
+[[noreturn, gnu::no_stack_protector]] void __stack_chk_fail() { FailFast(FAST_FAIL_STACK_COOKIE_CHECK_FAILURE); }
 
 // Called by the checked forms of memcpy and the like when the destination is
 // too small; defined here so that nothing pulls libssp's guard in beside
-// this one.
-[[noreturn]] void __chk_fail() { __builtin_trap(); }
+// this one. The overrun has not happened yet, but the program has lost track
+// of a buffer's size: it ends the same way.
+[[noreturn, gnu::no_stack_protector]] void __chk_fail() { FailFast(FAST_FAIL_RANGE_CHECK_FAILURE); }
 
 }  // extern "C"
 

@@ -395,12 +395,6 @@ const FaultCase FaultCases[] = {
     // A stack overflow leaves the faulting thread almost no stack: the
     // report still comes, from the stack kept in reserve for it.
     {"a stack overflow is reported", " stack", "EStackOverflow", StackOverflowMessage, "fault_probe.exe", true},
-    // The stack protector finds its canary changed when the function
-    // returns and traps (an illegal instruction, C000001D). Without the
-    // protector the overrun would return through the overwritten address
-    // and fault elsewhere, or not at all.
-    {"a stack buffer overrun is reported", " smash", "EExternalException",
-     std::string(ProcessorFaultMessage) + " (C000001D)", "fault_probe.exe", false},
     // A file read through a view whose disk or share fails mid-copy raises
     // an in-page error; the probe raises it with RaiseException, which lies
     // in kernelbase.dll.
@@ -452,33 +446,82 @@ TEST(ErrorReport, StackGuardIsSeededInEachProcess) {
     EXPECT_NE(guards[0], guards[1]) << "the same guard in two processes";
 }
 
+// The file the fault probe's DLL creates when the process detaches it: its
+// detach code runs when the process ends through ExitProcess, not when it
+// is terminated.
+class DetachMark {
+public:
+    DetachMark() {
+        char temp[MAX_PATH + 1] = {};
+        if (GetTempPathA(sizeof temp, temp) > 0) path_ = std::string(temp) + "brhtml-probe-detached";
+        Clear();
+        set_ = SetEnvironmentVariableA("BRHTML_DETACH_MARK", path_.c_str()) != FALSE;
+    }
+    ~DetachMark() {
+        SetEnvironmentVariableA("BRHTML_DETACH_MARK", nullptr);
+        Clear();
+    }
+    DetachMark(const DetachMark&) = delete;
+    DetachMark& operator=(const DetachMark&) = delete;
+
+    // Whether the mark is absent and will be asked for by the probe.
+    bool Ready() const { return set_ && !path_.empty() && !Left(); }
+    bool Left() const { return GetFileAttributesA(path_.c_str()) != INVALID_FILE_ATTRIBUTES; }
+    void Clear() const { DeleteFileA(path_.c_str()); }
+
+private:
+    std::string path_;
+    bool set_ = false;
+};
+
 // After a processor fault the process may be corrupt: once the report is
 // closed, no more of its code runs, not even the detach code of its DLLs.
 // The probe's DLL leaves a mark when it is detached; the "report" run, which
 // ends with ExitProcess, shows that the mark does appear when detach code
 // runs.
 TEST(ErrorReport, NothingRunsAfterAProcessorFault) {
-    char temp[MAX_PATH + 1] = {};
-    ASSERT_GT(GetTempPathA(sizeof temp, temp), 0u);
-    const std::string mark = std::string(temp) + "brhtml-probe-detached";
-    DeleteFileA(mark.c_str());
-    ASSERT_EQ(GetFileAttributesA(mark.c_str()), INVALID_FILE_ATTRIBUTES);
-    ASSERT_TRUE(SetEnvironmentVariableA("BRHTML_DETACH_MARK", mark.c_str()));
+    const DetachMark mark;
+    ASSERT_TRUE(mark.Ready());
 
     const RunResult exited = RunExe(FAULT_PROBE_EXE, " report", Script({IDOK}));
     EXPECT_EQ(RunFaults(exited, 1), "");
-    EXPECT_NE(GetFileAttributesA(mark.c_str()), INVALID_FILE_ATTRIBUTES) << "ExitProcess ran no detach code";
-    DeleteFileA(mark.c_str());
+    EXPECT_TRUE(mark.Left()) << "ExitProcess ran no detach code";
+    mark.Clear();
 
     for (const char* fault : {"", " stack"}) {
         SCOPED_TRACE(fault);
         const RunResult run = RunExe(FAULT_PROBE_EXE, fault, Script({IDOK}));
         EXPECT_EQ(RunFaults(run, 1), "");
         EXPECT_EQ(run.Boxes.size(), 1u);
-        EXPECT_EQ(GetFileAttributesA(mark.c_str()), INVALID_FILE_ATTRIBUTES) << "detach code ran after the report";
-        DeleteFileA(mark.c_str());
+        EXPECT_FALSE(mark.Left()) << "detach code ran after the report";
+        mark.Clear();
     }
-    SetEnvironmentVariableA("BRHTML_DETACH_MARK", nullptr);
+}
+
+// A write past a local array reaches the stack protector's canary, which is
+// found changed when the function returns: the stack above is corrupt and
+// may hold addresses an attacker chose. The process ends there and then,
+// with STATUS_STACK_BUFFER_OVERRUN: no report (a box of the program's own
+// built inside the corrupted process), no detach code, no other code of its.
+// The clipboard it held is free again. Without the protector the overrun
+// would return through the overwritten address and fault elsewhere, or not
+// at all.
+TEST(ErrorReport, StackBufferOverrunEndsTheProcessAtOnce) {
+    const DetachMark mark;
+    ASSERT_TRUE(mark.Ready());
+    // The mark does show detach code that runs.
+    const RunResult exited = RunExe(FAULT_PROBE_EXE, " report", Script({IDOK}));
+    ASSERT_EQ(RunFaults(exited, 1), "");
+    ASSERT_TRUE(mark.Left()) << "ExitProcess ran no detach code: the mark shows nothing";
+    mark.Clear();
+
+    // Any box is unscripted; the probe ends with 3 when it could not take
+    // the clipboard before the overrun.
+    const RunResult run = RunExe(FAULT_PROBE_EXE, " smash", Script({}));
+    EXPECT_EQ(RunFaults(run, STATUS_STACK_BUFFER_OVERRUN), "");
+    EXPECT_TRUE(run.Boxes.empty()) << run.Boxes.size() << " boxes, the first: " << Hex(run.Boxes.at(0).Text);
+    EXPECT_FALSE(mark.Left()) << "detach code ran after the overrun";
+    EXPECT_TRUE(ClipboardIsFree()) << "the clipboard the probe held is still taken";
 }
 
 // A text far larger than any pasted by hand, with no line break: converted

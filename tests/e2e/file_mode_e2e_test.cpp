@@ -7,6 +7,8 @@
 #include <windows.h>
 #include <winioctl.h>
 
+#include <memory>
+
 #include "app/file_mode.h"
 #include "app/messages.h"
 #include "core/br_conv.h"
@@ -533,6 +535,69 @@ TEST_F(FileModeScenario, NameTheCodePageLacks) {
     EXPECT_EQ(Hex(*bytes), Hex(expected));
     DeleteFileW(source.c_str());
     DeleteFileW(output.c_str());
+}
+
+// Explorer passes every selected file, and the program's own path comes
+// first: neither a further file named in hangul nor a folder of the
+// program's named so changes how the first file is read. Its page is the
+// one it gets dropped alone, a Shift_JIS page of its own bytes; a page made
+// from a Unicode reading of its name would turn 0xA0 into U+F8F0 and a lone
+// lead byte into ・ and swallow the line feed after it.
+TEST_F(FileModeScenario, FirstDroppedFileDecidesAlone) {
+    const std::string ansiFolder = WorkFolder();
+    const std::wstring folder(ansiFolder.begin(), ansiFolder.end());  // an ASCII folder
+    const std::string source = "日本語\xA0" MEMO "\r\nx\x81\nend";
+    ASSERT_NO_FATAL_FAILURE(WriteBytes(WorkFolder() + "sj.txt", source));
+    const std::wstring hangulFile = folder + L"한.txt";
+    const std::wstring hangulPage = folder + L"한.html";
+    const std::wstring hangulFolder = folder + L"한";
+    const std::wstring copiedExe = hangulFolder + L"\\brhtml.exe";
+    const std::string exe = BrhtmlPath();
+    // Names the work folder's own clean-up (ANSI) cannot reach, removed
+    // before and after, also after a failed check.
+    const auto removeHangulNames = [&] {
+        DeleteFileW(hangulFile.c_str());
+        DeleteFileW(hangulPage.c_str());
+        DeleteFileW(copiedExe.c_str());
+        RemoveDirectoryW(hangulFolder.c_str());
+    };
+    removeHangulNames();
+    const std::shared_ptr<void> removeAtEnd(nullptr, [&](void*) { removeHangulNames(); });
+    ASSERT_TRUE(WriteWholeFile(hangulFile, "second")) << "cannot write the second file";
+    ASSERT_TRUE(CreateDirectoryW(hangulFolder.c_str(), nullptr)) << "cannot make the folder";
+    ASSERT_TRUE(CopyFileW(std::wstring(exe.begin(), exe.end()).c_str(), copiedExe.c_str(), TRUE))
+        << "cannot copy the exe";
+    const std::wstring firstFile = L" \"" + folder + L"sj.txt\"";
+
+    const RunResult alone = RunBrhtmlW(firstFile, SavingAs("", NoToTheTitle));
+    ASSERT_EQ(RunFaults(alone, 0), "");
+    ASSERT_EQ(alone.Boxes.size(), 3u);  // the confirmation, the title, the dialog
+    const std::optional<std::string> page = ReadWholeFile(WorkFolder() + "sj.html");
+    ASSERT_TRUE(page.has_value()) << "no page written";
+    EXPECT_EQ(Hex(*page), Hex(Page("sj.txt", "日本語\xA0" MEMO "<br>\r\nx\x81<br>\r\nend")));
+    ASSERT_TRUE(DeleteFileA((WorkFolder() + "sj.html").c_str()));
+
+    const struct {
+        const char* Shows;
+        std::wstring Exe;
+        std::wstring Arguments;
+    } drops[] = {
+        {"a second file named in hangul", std::wstring(exe.begin(), exe.end()), firstFile + L" \"" + hangulFile + L"\""},
+        {"the program in a folder named in hangul", copiedExe, firstFile},
+    };
+    for (const auto& drop : drops) {
+        SCOPED_TRACE(drop.Shows);
+        const RunResult run = RunExeW(drop.Exe, drop.Arguments, SavingAs("", NoToTheTitle));
+        ASSERT_EQ(RunFaults(run, 0), "");
+        ASSERT_EQ(run.Boxes.size(), alone.Boxes.size());
+        for (std::size_t i = 0; i < run.Boxes.size(); ++i)
+            EXPECT_TRUE(run.Boxes[i].TextW == alone.Boxes[i].TextW) << "box " << i << " differs";
+        const std::optional<std::string> got = ReadWholeFile(WorkFolder() + "sj.html");
+        ASSERT_TRUE(got.has_value()) << "no page written";
+        EXPECT_EQ(Hex(*got), Hex(*page));
+        ASSERT_TRUE(DeleteFileA((WorkFolder() + "sj.html").c_str()));
+    }
+    EXPECT_FALSE(ReadWholeFile(hangulPage).has_value()) << "the second file was converted";
 }
 
 // Pages for the browser check that runs after this suite

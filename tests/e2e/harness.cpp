@@ -177,12 +177,8 @@ RunResult RunExe(const std::string& exePath, const std::string& arguments, const
         handler, timeoutMs, pollMs);
 }
 
-RunResult RunBrhtmlW(const std::wstring& arguments, const BoxHandler& handler) {
-    const std::string exe = BrhtmlPath();
-    std::wstring commandLine = L"\"";
-    commandLine.append(exe.begin(), exe.end());  // an ASCII path
-    commandLine += L"\"";
-    commandLine += arguments;
+RunResult RunExeW(const std::wstring& exePath, const std::wstring& arguments, const BoxHandler& handler) {
+    const std::wstring commandLine = L"\"" + exePath + L"\"" + arguments;
     return Run(
         [&](PROCESS_INFORMATION& process) {
             STARTUPINFOW startup{};
@@ -193,6 +189,11 @@ RunResult RunBrhtmlW(const std::wstring& arguments, const BoxHandler& handler) {
                                   &process) != FALSE;
         },
         handler, 60000, DefaultPollMs);
+}
+
+RunResult RunBrhtmlW(const std::wstring& arguments, const BoxHandler& handler) {
+    const std::string exe = BrhtmlPath();
+    return RunExeW(std::wstring(exe.begin(), exe.end()), arguments, handler);  // an ASCII path
 }
 
 namespace {

@@ -112,8 +112,11 @@ inline RunResult RunBrhtml(const std::string& arguments, const BoxHandler& handl
     return RunExe(BrhtmlPath(), arguments, handler, folder);
 }
 
-// Starts brhtml.exe as Explorer starts a program: CreateProcessW with the
+// Starts the exe as Explorer starts a program: CreateProcessW with the
 // command line "<quoted exe path><arguments>" in UTF-16.
+RunResult RunExeW(const std::wstring& exePath, const std::wstring& arguments, const BoxHandler& handler);
+
+// The same for brhtml.exe, whose path is ASCII.
 RunResult RunBrhtmlW(const std::wstring& arguments, const BoxHandler& handler);
 
 // A handler that answers from a script, in order; a box beyond the script is
