@@ -33,10 +33,10 @@ bool WrittenAsUnicode(std::string_view text, TextForm form, CodePage& ansi) {
 // The text, made in the clipboard's memory when it goes out as it is.
 void Write(Platform& platform, std::pmr::string text, TextForm form) {
     TClipboard& clipboard = platform.Clipboard;
-    if (WrittenAsUnicode(text, form, platform.Ansi))
-        clipboard.SetUnicodeText(std::pmr::u16string(Wtf8ToUtf16(text), &clipboard.TextMemory()));
-    else
-        clipboard.SetText(std::move(text));
+    if (!WrittenAsUnicode(text, form, platform.Ansi)) return clipboard.SetText(std::move(text));
+    std::pmr::u16string units(Utf16Length(text), u'\0', &clipboard.TextMemory());
+    Wtf8ToUtf16(text, units.data());
+    clipboard.SetUnicodeText(std::move(units));
 }
 
 // The source of the copied fragment, cut once from the Unicode text: in the
