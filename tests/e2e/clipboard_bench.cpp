@@ -9,6 +9,8 @@
 // Each run's clipboard is put before the program starts and checked after
 // it ends, outside the time taken. Prints the medians of the runs, taken in
 // turn so that a shared machine's drift falls on all alike, and the ratios.
+// Other builds of brhtml.exe named as arguments (an earlier commit's, say)
+// join the 64 MiB rotation and are printed alike.
 
 #include <windows.h>
 
@@ -94,7 +96,7 @@ std::vector<Figures> Measure(const std::vector<Subject>& subjects, const std::st
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
     WaitForDesktop();
     const std::string brhtml = BrhtmlPath();
 
@@ -102,12 +104,14 @@ int main() {
     options.Size = TextSize;
     options.SpecialChars = false;
     const std::string text = brhtml::bench::MakeCorpus(options);
-    const std::vector<Figures> large =
-        Measure({{brhtml, {{CF_TEXT, text}}}, {CLIPBOARD_BASELINE_EXE, {{CF_TEXT, text}}}}, Converted(text));
-    std::printf("clipboard mode, 64 MiB English:  %.2f s (median of %d), peak memory %.0f MiB\n", large[0].Seconds,
-                Runs, large[0].PeakMiB);
-    std::printf("  one-pass program, same steps:  %.2f s, peak memory %.0f MiB\n", large[1].Seconds, large[1].PeakMiB);
-    std::printf("  brhtml.exe / one-pass program: %.2f x\n", large[0].Seconds / large[1].Seconds);
+    std::vector<Subject> subjects = {{CLIPBOARD_BASELINE_EXE, {{CF_TEXT, text}}}, {brhtml, {{CF_TEXT, text}}}};
+    for (int i = 1; i < argc; ++i) subjects.push_back({argv[i], {{CF_TEXT, text}}});
+    const std::vector<Figures> large = Measure(subjects, Converted(text));
+    std::printf("clipboard mode, 64 MiB English, medians of %d:\n", Runs);
+    std::printf("  one-pass program, same steps:  %.2f s, peak memory %.0f MiB\n", large[0].Seconds, large[0].PeakMiB);
+    for (std::size_t j = 1; j < subjects.size(); ++j)
+        std::printf("  %s: %.2f s, peak memory %.0f MiB, %.2f x the one-pass program\n", subjects[j].Exe.c_str(),
+                    large[j].Seconds, large[j].PeakMiB, large[j].Seconds / large[0].Seconds);
 
     const std::string shortText = "a\r\nb";
     const std::vector<ClipFormat> alone = {{CF_TEXT, shortText}};
