@@ -46,6 +46,20 @@ ensure_packages() {
     rm -f "$log"
 }
 
+# The npm packages of tools/package.json (the workflow validator), installed
+# into tools/node_modules as tools/package-lock.json pins them; again only
+# when the lock changed. npm comes from Debian when there is none.
+ensure_node_tools() {
+    command -v npm >/dev/null 2>&1 || ensure_packages nodejs npm
+    local tools="$BRHTML_ROOT/tools"
+    local stamp="$tools/node_modules/.brhtml-package-lock.json"
+    if [ -f "$stamp" ] && cmp -s "$stamp" "$tools/package-lock.json"; then
+        return 0
+    fi
+    (cd "$tools" && quietly npm ci --no-audit --no-fund) &&
+        cp "$tools/package-lock.json" "$stamp"
+}
+
 # Runs a command with its output held back; shows the output only when the
 # command fails.
 quietly() {
