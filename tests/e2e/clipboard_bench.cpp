@@ -97,13 +97,14 @@ std::vector<Figures> Measure(const std::vector<Subject>& subjects, const std::st
 int main() {
     WaitForDesktop();
     const std::string brhtml = BrhtmlPath();
+    const std::string baseline = TestPath("BRHTML_CLIPBOARD_BASELINE_EXE", "clipboard_baseline.exe");
 
     brhtml::bench::CorpusOptions options;
     options.Size = TextSize;
     options.SpecialChars = false;
     const std::string text = brhtml::bench::MakeCorpus(options);
     const std::vector<Figures> large =
-        Measure({{brhtml, {{CF_TEXT, text}}}, {CLIPBOARD_BASELINE_EXE, {{CF_TEXT, text}}}}, Converted(text));
+        Measure({{brhtml, {{CF_TEXT, text}}}, {baseline, {{CF_TEXT, text}}}}, Converted(text));
     std::printf("clipboard mode, 64 MiB English:  %.2f s (median of %d), peak memory %.0f MiB\n", large[0].Seconds,
                 Runs, large[0].PeakMiB);
     std::printf("  one-pass program, same steps:  %.2f s, peak memory %.0f MiB\n", large[1].Seconds, large[1].PeakMiB);

@@ -390,6 +390,10 @@ struct FaultCase {
     bool ClipboardFreeAtBox;
 };
 
+// The program that faults on purpose: BRHTML_FAULT_PROBE_EXE, else the one
+// beside this test program.
+std::string FaultProbePath() { return TestPath("BRHTML_FAULT_PROBE_EXE", "fault_probe.exe"); }
+
 const FaultCase FaultCases[] = {
     {"a processor fault is reported", "", "EAccessViolation", AccessViolationMessage, "fault_probe.exe", true},
     // A stack overflow leaves the faulting thread almost no stack: the
@@ -409,7 +413,7 @@ TEST(ErrorReport, FaultsAreReported) {
         SCOPED_TRACE(c.Shows);
         std::vector<bool> clipboardFree;
         int answered = 0;
-        const RunResult run = RunExe(FAULT_PROBE_EXE, c.Argument, [&](const Box&, HWND) {
+        const RunResult run = RunExe(FaultProbePath(), c.Argument, [&](const Box&, HWND) {
             clipboardFree.push_back(ClipboardIsFree());
             return answered++ == 0 ? IDOK : Unscripted;
         });
@@ -436,7 +440,7 @@ TEST(ErrorReport, FaultsAreReported) {
 TEST(ErrorReport, StackGuardIsSeededInEachProcess) {
     std::vector<DWORD> guards;
     for (int i = 0; i < 2; ++i) {
-        const RunResult run = RunExe(FAULT_PROBE_EXE, " guard", Script({}));
+        const RunResult run = RunExe(FaultProbePath(), " guard", Script({}));
         ASSERT_TRUE(run.Started && !run.TimedOut && run.Problems.empty() && run.ExitCode != NoExitCode)
             << RunFaults(run, run.ExitCode);
         guards.push_back(run.ExitCode);
@@ -483,14 +487,14 @@ TEST(ErrorReport, NothingRunsAfterAProcessorFault) {
     const DetachMark mark;
     ASSERT_TRUE(mark.Ready());
 
-    const RunResult exited = RunExe(FAULT_PROBE_EXE, " report", Script({IDOK}));
+    const RunResult exited = RunExe(FaultProbePath(), " report", Script({IDOK}));
     EXPECT_EQ(RunFaults(exited, 1), "");
     EXPECT_TRUE(mark.Left()) << "ExitProcess ran no detach code";
     mark.Clear();
 
     for (const char* fault : {"", " stack"}) {
         SCOPED_TRACE(fault);
-        const RunResult run = RunExe(FAULT_PROBE_EXE, fault, Script({IDOK}));
+        const RunResult run = RunExe(FaultProbePath(), fault, Script({IDOK}));
         EXPECT_EQ(RunFaults(run, 1), "");
         EXPECT_EQ(run.Boxes.size(), 1u);
         EXPECT_FALSE(mark.Left()) << "detach code ran after the report";
@@ -510,14 +514,14 @@ TEST(ErrorReport, StackBufferOverrunEndsTheProcessAtOnce) {
     const DetachMark mark;
     ASSERT_TRUE(mark.Ready());
     // The mark does show detach code that runs.
-    const RunResult exited = RunExe(FAULT_PROBE_EXE, " report", Script({IDOK}));
+    const RunResult exited = RunExe(FaultProbePath(), " report", Script({IDOK}));
     ASSERT_EQ(RunFaults(exited, 1), "");
     ASSERT_TRUE(mark.Left()) << "ExitProcess ran no detach code: the mark shows nothing";
     mark.Clear();
 
     // Any box is unscripted; the probe ends with 3 when it could not take
     // the clipboard before the overrun.
-    const RunResult run = RunExe(FAULT_PROBE_EXE, " smash", Script({}));
+    const RunResult run = RunExe(FaultProbePath(), " smash", Script({}));
     EXPECT_EQ(RunFaults(run, STATUS_STACK_BUFFER_OVERRUN), "");
     EXPECT_TRUE(run.Boxes.empty()) << run.Boxes.size() << " boxes, the first: " << Hex(run.Boxes.at(0).Text);
     EXPECT_FALSE(mark.Left()) << "detach code ran after the overrun";

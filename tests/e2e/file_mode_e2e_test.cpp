@@ -619,8 +619,8 @@ TEST(BrowserPages, Written) {
         {"memo-utf8", MEMO ".txt", U8(u8"日本語のメモ 😀 한국어"), U8(u8"メモ.txt"), U8(u8"日本語のメモ 😀 한국어")},
         {"utf16", "utf16.txt", Utf16File(u"Grüße „ok“ 😀", false), "utf16.txt", U8(u8"Grüße „ok“ 😀")},
     };
-    const std::string folder = BROWSER_PAGES_FOLDER "\\";
-    CreateDirectoryA(BROWSER_PAGES_FOLDER, nullptr);
+    const std::string folder = BrowserPagesFolder() + "\\";
+    CreateDirectoryA(BrowserPagesFolder().c_str(), nullptr);
     EmptyFolder(folder);
     CreateDirectoryA(WorkFolder().c_str(), nullptr);
     EmptyFolder(WorkFolder());

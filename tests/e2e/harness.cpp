@@ -142,11 +142,35 @@ bool OpenClipboardRetrying(HWND owner) {
 
 }  // namespace
 
-std::string BrhtmlPath() {
-    char path[MAX_PATH] = {};
-    if (GetEnvironmentVariableA("BRHTML_EXE", path, sizeof path) > 0) return path;
-    return BRHTML_EXE_DEFAULT;
+std::string TestPath(const char* variable, const char* relativeToOwnFolder) {
+    std::vector<char> value(32768);
+    const DWORD length =
+        variable != nullptr ? GetEnvironmentVariableA(variable, value.data(), static_cast<DWORD>(value.size())) : 0;
+    if (length > 0 && length < value.size()) return std::string(value.data(), length);
+
+    std::vector<wchar_t> own(32768);
+    const DWORD ownLength = GetModuleFileNameW(nullptr, own.data(), static_cast<DWORD>(own.size()));
+    std::wstring folder(own.data(), ownLength < own.size() ? ownLength : 0);
+    folder.erase(folder.find_last_of(L'\\') + 1);  // npos + 1: nothing left, a path relative to the current folder
+    const std::wstring relative(relativeToOwnFolder, relativeToOwnFolder + std::strlen(relativeToOwnFolder));
+    const std::wstring joined = folder + relative;
+    std::vector<wchar_t> full(32768);
+    const DWORD fullLength = GetFullPathNameW(joined.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+    const std::wstring whole =
+        fullLength > 0 && fullLength < full.size() ? std::wstring(full.data(), fullLength) : joined;
+    // The tests start programs and name files in the ANSI code page.
+    const int bytes = WideCharToMultiByte(CP_ACP, 0, whole.data(), static_cast<int>(whole.size()), nullptr, 0,
+                                          nullptr, nullptr);
+    std::string path(static_cast<std::size_t>(bytes > 0 ? bytes : 0), '\0');
+    if (bytes > 0)
+        WideCharToMultiByte(CP_ACP, 0, whole.data(), static_cast<int>(whole.size()), path.data(), bytes, nullptr,
+                            nullptr);
+    return path;
 }
+
+std::string BrhtmlPath() { return TestPath("BRHTML_EXE", "..\\..\\brhtml.exe"); }
+
+std::string BrowserPagesFolder() { return TestPath("BRHTML_BROWSER_PAGES", "..\\..\\browser-pages"); }
 
 void SaveAs(HWND dialog, const std::string& name) {
     if (!name.empty()) SendMessageA(NameField(dialog), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(name.c_str()));

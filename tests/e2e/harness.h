@@ -93,8 +93,20 @@ using BoxHandler = std::function<int(const Box& box, HWND window)>;
 // keeps the proposed name) and presses Save.
 void SaveAs(HWND dialog, const std::string& name);
 
-// The path of brhtml.exe that the tests drive.
+// A path the test programs use: the environment variable's value when it is
+// set (nullptr: none is looked at), else the path relative to the folder of
+// this test program (<build>\tests\e2e\ in the build), made whole. No path of the machine
+// that built them is compiled in, so the test programs run from wherever
+// the build folder lies, under Wine or on Windows.
+std::string TestPath(const char* variable, const char* relativeToOwnFolder);
+
+// The path of brhtml.exe that the tests drive: BRHTML_EXE, else
+// <build>\brhtml.exe.
 std::string BrhtmlPath();
+
+// The folder the browser check reads its pages from: BRHTML_BROWSER_PAGES,
+// else <build>\browser-pages.
+std::string BrowserPagesFolder();
 
 // How often a run looks for new boxes, in milliseconds: by default often
 // enough for the scenarios; a benchmark that times the first box looks more

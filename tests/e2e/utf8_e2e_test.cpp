@@ -36,11 +36,12 @@ std::string Bytes(std::u16string_view text) {
     return std::string(reinterpret_cast<const char*>(text.data()), text.size() * 2);
 }
 
-// Runs the test build unless BRHTML_EXE names another exe.
+// Runs the test build: BRHTML_UTF8_EXE, else <build>\utf8\brhtml.exe. A
+// BRHTML_EXE meant for the other suites does not change it.
 class Utf8Exe : public testing::Environment {
 public:
     void SetUp() override {
-        if (GetEnvironmentVariableA("BRHTML_EXE", nullptr, 0) == 0) SetEnvironmentVariableA("BRHTML_EXE", BRHTML_UTF8_EXE);
+        SetEnvironmentVariableA("BRHTML_EXE", TestPath("BRHTML_UTF8_EXE", "..\\..\\utf8\\brhtml.exe").c_str());
     }
 };
 
@@ -236,8 +237,8 @@ TEST_F(Utf8System, FragmentsWrittenAsUnicode) {
 // "<name>.expected" holds the title and body text a browser must show.
 void WriteForBrowser(const std::string& name, const std::string& page, const std::string& title,
                      const std::string& body) {
-    const std::string folder = BROWSER_PAGES_FOLDER "\\";
-    CreateDirectoryA(BROWSER_PAGES_FOLDER, nullptr);
+    const std::string folder = BrowserPagesFolder() + "\\";
+    CreateDirectoryA(BrowserPagesFolder().c_str(), nullptr);
     ASSERT_TRUE(WriteWholeFile(folder + name + ".html", page)) << "cannot write the page for the browser";
     ASSERT_TRUE(WriteWholeFile(folder + name + ".expected", title + "\n" + body + "\n"));
 }
