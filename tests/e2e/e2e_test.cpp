@@ -113,15 +113,40 @@ std::vector<Scenario> Scenarios() {
 }
 
 // "<kind> がモジュール <module> の XXXXXXXX で発生しました。" CR LF "<message>." CR LF,
-// with any eight upper-case hex digits as the offset.
+// with any eight upper-case hex digits as the offset and the module's name
+// in any case.
 void ExpectReportText(const std::string& kind, const std::string& message, const std::string& got,
                       const std::string& module = "brhtml.exe") {
-    const std::string head = kind + " がモジュール " + module + " の ";
+    const std::string before = kind + " がモジュール ";
+    const std::string after = " の ";
     const std::string tail = " で発生しました。\r\n" + message + ".\r\n";
-    ASSERT_EQ(got.size(), head.size() + 8 + tail.size()) << Hex(got);
-    EXPECT_EQ(Hex(got.substr(0, head.size())), Hex(head));
-    EXPECT_EQ(got.substr(head.size(), 8).find_first_not_of("0123456789ABCDEF"), std::string::npos) << Hex(got);
-    EXPECT_EQ(Hex(got.substr(head.size() + 8)), Hex(tail));
+    const std::size_t offsetAt = before.size() + module.size() + after.size();
+    ASSERT_EQ(got.size(), offsetAt + 8 + tail.size()) << Hex(got);
+    EXPECT_EQ(Hex(got.substr(0, before.size())), Hex(before));
+    EXPECT_TRUE(SameModuleName<char>(std::string_view(got).substr(before.size(), module.size()), module))
+        << "module " << got.substr(before.size(), module.size()) << ", expected " << module;
+    EXPECT_EQ(Hex(got.substr(before.size() + module.size(), after.size())), Hex(after));
+    EXPECT_EQ(got.substr(offsetAt, 8).find_first_not_of("0123456789ABCDEF"), std::string::npos) << Hex(got);
+    EXPECT_EQ(Hex(got.substr(offsetAt + 8)), Hex(tail));
+}
+
+TEST(ModuleNames, CompareWithoutCase) {
+    const struct {
+        const char* Shows;
+        std::string_view A, B;
+        bool Same;
+    } cases[] = {
+        {"Windows' spelling is Wine's", "KERNELBASE.dll", "kernelbase.dll", true},
+        {"the same spelling", "brhtml.exe", "brhtml.exe", true},
+        {"a letter differs", "kernelbase.dll", "kernelbasf.dll", false},
+        {"one name longer", "brhtml.exe", "brhtml.exe2", false},
+        // Folding by setting bit 5 would take [ for {, and @ for `.
+        {"only letters fold", "a[b@", "A{B`", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Shows);
+        EXPECT_EQ(SameModuleName(c.A, c.B), c.Same);
+    }
 }
 
 void CheckBox(const ExpectedBox& want, const Box& got) {
@@ -401,7 +426,7 @@ const FaultCase FaultCases[] = {
     {"a stack overflow is reported", " stack", "EStackOverflow", StackOverflowMessage, "fault_probe.exe", true},
     // A file read through a view whose disk or share fails mid-copy raises
     // an in-page error; the probe raises it with RaiseException, which lies
-    // in kernelbase.dll.
+    // in kernelbase.dll (KERNELBASE.dll on Windows).
     {"an in-page error is the read error it is", " inpage", "EReadError", ReadErrorMessage, "kernelbase.dll", false},
     // Every allocation failing while the report is built ends in the fixed
     // report, not in a second, foreign error.

@@ -8,6 +8,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "hex.h"
@@ -62,6 +63,19 @@ std::vector<std::string> RowNames(const std::vector<Row>& rows) {
         names.push_back(name);
     }
     return names;
+}
+
+// Whether two module names in a report are the same module. File names
+// compare without case, and the spelling differs between systems: Windows
+// names a system module as it was loaded (KERNELBASE.dll), Wine in lower
+// case (kernelbase.dll). Module names are ASCII.
+template <class Char>
+bool SameModuleName(std::basic_string_view<Char> a, std::basic_string_view<Char> b) {
+    const auto fold = [](Char c) { return c >= Char('A') && c <= Char('Z') ? Char(c - Char('A') + Char('a')) : c; };
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (fold(a[i]) != fold(b[i])) return false;
+    return true;
 }
 
 // The exit code of a run that never ended by itself; no scenario expects it.
