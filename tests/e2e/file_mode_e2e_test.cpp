@@ -356,8 +356,12 @@ void CheckStep(const Step& want, const Box& got) {
         EXPECT_TRUE(got.HasOwner) << "owned by the hidden application window";
         break;
     case StepKind::Overwrite:
-        // The dialog's own question, in the system's words.
-        EXPECT_EQ(got.Buttons, (std::vector<int>{IDYES, IDNO}));
+        // The dialog's own question, in the system's words: a message box
+        // with Yes and No, or on Windows a task dialog, whose buttons no
+        // window holds to be read.
+        if (!got.IsTaskDialog) {
+            EXPECT_EQ(got.Buttons, (std::vector<int>{IDYES, IDNO}));
+        }
         break;
     case StepKind::Info:
         EXPECT_EQ(Hex(got.Caption), Hex(AppTitle));

@@ -1,5 +1,6 @@
 #include "harness.h"
 
+#include <commctrl.h>
 #include <psapi.h>
 
 #include <algorithm>
@@ -40,21 +41,83 @@ std::string ClassName(HWND window) {
     return name;
 }
 
-// The edit field inside the save dialog's file-name combo box (cmb13), or
-// the plain edit (edt1) of older dialogs.
-HWND NameField(HWND dialog) {
-    if (HWND combo = GetDlgItem(dialog, 0x47C)) {
-        if (HWND edit = FindWindowExA(combo, nullptr, "Edit", nullptr)) return edit;
-        return combo;
-    }
-    return GetDlgItem(dialog, 0x480);
+// Every descendant of the window, children's children included, in the
+// order EnumChildWindows gives them.
+std::vector<HWND> Descendants(HWND window) {
+    std::vector<HWND> found;
+    EnumChildWindows(
+        window,
+        [](HWND child, LPARAM param) {
+            reinterpret_cast<std::vector<HWND>*>(param)->push_back(child);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&found));
+    return found;
 }
 
-// The entries of the file-type combo box (cmb1). Read with the W messages:
-// the A ones return only the first character across processes.
-std::vector<std::string> FileTypes(HWND dialog) {
+// The first of the windows with the ID and, unless nullptr, the class.
+HWND WithId(const std::vector<HWND>& windows, int id, const char* className) {
+    for (HWND window : windows)
+        if (GetDlgCtrlID(window) == id && (className == nullptr || ClassName(window) == className)) return window;
+    return nullptr;
+}
+
+HWND FirstEdit(HWND window) {
+    for (HWND child : Descendants(window))
+        if (ClassName(child) == "Edit") return child;
+    return nullptr;
+}
+
+bool Inside(HWND window, HWND ancestor) {
+    for (HWND up = GetParent(window); up != nullptr; up = GetParent(up))
+        if (up == ancestor) return true;
+    return false;
+}
+
+// The controls of a save dialog that the tests read and fill in. The
+// classic dialog has them as direct children: the file-name combo box
+// (cmb13, 0x47C) with an edit inside, or a plain edit (edt1, 0x480) in older
+// ones, and the file-type combo box (cmb1, 0x470). Windows' Common Item
+// Dialog keeps the same IDs for them but deep inside a DUIViewWndClassName /
+// DirectUIHWND tree; where the IDs are missing, its name field is the edit of
+// a combo box in that tree, and its file types the combo box there without
+// an edit.
+struct SaveControls {
+    HWND NameField = nullptr;
+    HWND FileTypes = nullptr;
+};
+
+SaveControls FindSaveControls(HWND dialog) {
+    const std::vector<HWND> descendants = Descendants(dialog);
+    SaveControls controls;
+    // The name's combo box may be a ComboBoxEx32, its edit a grandchild.
+    if (HWND combo = WithId(descendants, 0x47C, nullptr)) {
+        HWND edit = FirstEdit(combo);
+        controls.NameField = edit != nullptr ? edit : combo;
+    } else {
+        controls.NameField = WithId(descendants, 0x480, "Edit");
+    }
+    controls.FileTypes = WithId(descendants, 0x470, "ComboBox");
+
+    HWND view = nullptr;
+    for (HWND child : descendants)
+        if (ClassName(child) == "DUIViewWndClassName") view = child;
+    if (view == nullptr) return controls;
+    for (HWND child : descendants) {
+        if (!Inside(child, view) || ClassName(child) != "ComboBox") continue;
+        HWND edit = FirstEdit(child);
+        if (edit != nullptr && controls.NameField == nullptr) controls.NameField = edit;
+        if (edit == nullptr && controls.FileTypes == nullptr) controls.FileTypes = child;
+    }
+    return controls;
+}
+
+HWND NameField(HWND dialog) { return FindSaveControls(dialog).NameField; }
+
+// The entries of the file-type combo box. Read with the W messages: the A
+// ones return only the first character across processes.
+std::vector<std::string> FileTypes(HWND combo) {
     std::vector<std::string> types;
-    HWND combo = GetDlgItem(dialog, 0x470);
     if (combo == nullptr) return types;
     const LRESULT count = SendMessageW(combo, CB_GETCOUNT, 0, 0);
     for (LRESULT i = 0; i < count; ++i) {
@@ -72,14 +135,17 @@ Box ReadBox(HWND window) {
     box.Caption = WindowText(window);
     box.CaptionW = WindowTextW(window);
     box.HasOwner = GetWindow(window, GW_OWNER) != nullptr;
-    box.IsSaveDialog = GetDlgItem(window, 0x47C) != nullptr || GetDlgItem(window, 0x480) != nullptr;
+    const SaveControls save = FindSaveControls(window);
+    box.IsSaveDialog = save.NameField != nullptr;
     if (box.IsSaveDialog) {
-        box.FileName = WindowText(NameField(window));
-        box.FileNameW = WindowTextW(NameField(window));
-        box.FileTypes = FileTypes(window);
+        box.FileName = WindowText(save.NameField);
+        box.FileNameW = WindowTextW(save.NameField);
+        box.FileTypes = FileTypes(save.FileTypes);
         return box;
     }
+    bool drawnByDirectUi = false;
     for (HWND child = GetWindow(window, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT)) {
+        if (ClassName(child) == "DirectUIHWND") drawnByDirectUi = true;
         if (ClassName(child) != "Static") continue;
         const LONG style = GetWindowLongA(child, GWL_STYLE);
         if ((style & SS_TYPEMASK) == SS_ICON) continue;
@@ -94,6 +160,12 @@ Box ReadBox(HWND window) {
         if (button == nullptr || !IsWindowVisible(button)) continue;
         box.Buttons.push_back(id);
         if ((GetWindowLongA(button, GWL_STYLE) & 0x0F) == BS_DEFPUSHBUTTON) box.DefaultButton = id;
+    }
+    // A task dialog's text lies in its DirectUIHWND child, which no window
+    // message reads: say so rather than leave an empty text that looks read.
+    if (drawnByDirectUi && box.TextW.empty()) {
+        box.IsTaskDialog = true;
+        box.Unread = "a task dialog: its text and buttons are drawn by DirectUIHWND, not held by windows";
     }
     return box;
 }
@@ -270,19 +342,23 @@ RunResult Run(const Start& start, const BoxHandler& handler, DWORD timeoutMs, DW
             if (answered.count(window) != 0) continue;
             const double seenAfter = secondsSinceStart();
             // Let the box finish filling its controls.
-            Sleep(GetDlgItem(window, 0x47C) != nullptr ? 500 : 50);
+            Sleep(FindSaveControls(window).NameField != nullptr ? 500 : 50);
             Box box = ReadBox(window);
             box.SeenAfter = seenAfter;
             result.Boxes.push_back(box);
             int answer = handler(box, window);
             if (answer == Unscripted) {
-                result.Problems.push_back("unscripted box: " + Hex(box.Caption) + ": " + Hex(box.Text));
+                result.Problems.push_back("unscripted box: " + Hex(box.Caption) + ": " +
+                                          (box.Unread.empty() ? Hex(box.Text) : "text unread, " + box.Unread));
                 answer = IDCANCEL;
                 for (int id : {IDOK, IDCANCEL, IDNO})
                     for (int present : box.Buttons)
                         if (present == id) answer = id;
             }
-            if (answer != 0) PostMessageA(window, WM_COMMAND, static_cast<WPARAM>(answer), 0);
+            // A task dialog's buttons are no windows: it is told which one
+            // to press.
+            if (answer != 0)
+                PostMessageA(window, box.IsTaskDialog ? TDM_CLICK_BUTTON : WM_COMMAND, static_cast<WPARAM>(answer), 0);
             answered.insert(window);
         }
     }

@@ -27,10 +27,16 @@ struct Box {
     int DefaultButton = 0;
     bool HasOwner = false;
     bool IsSaveDialog = false;
+    // A task dialog (as Windows may ask whether to overwrite): its text and
+    // buttons are drawn inside one DirectUIHWND child, not held by windows
+    // of their own, so Text and Buttons stay empty and Unread says why.
+    bool IsTaskDialog = false;
+    std::string Unread;  // empty when the box's text was read
     // From just before the process was started to when this box was found.
     double SeenAfter = 0;
-    // Of a save dialog: the name field (Wine shows the name part of the
-    // proposed path) and the file-type entries.
+    // Of a save dialog, the classic one or the Common Item Dialog, found by
+    // walking its window tree: the name field (Wine shows the name part of
+    // the proposed path) and the file-type entries.
     std::string FileName;
     std::wstring FileNameW;
     std::vector<std::string> FileTypes;
