@@ -12,6 +12,7 @@
 #include "app/messages.h"
 #include "core/br_conv.h"
 #include "harness.h"
+#include "premises.h"
 
 namespace brhtml::e2e {
 namespace {
@@ -175,7 +176,16 @@ std::string TextOf(const std::optional<std::string>& data) {
     return data ? data->substr(0, data->find('\0')) : "<none>";
 }
 
-class ClipboardScenario : public testing::TestWithParam<Scenario> {};
+// The texts are Japanese in code page 932, and the program writes the user
+// locale beside them.
+class ClipboardScenario : public testing::TestWithParam<Scenario> {
+protected:
+    void SetUp() override { SkipWithout({Premise::JapaneseSystem, Premise::JapaneseUserLocale}); }
+};
+
+// The boxes' texts are Japanese in code page 932.
+class ClipboardMode : public Needing<Premise::JapaneseSystem> {};
+class ErrorReport : public Needing<Premise::JapaneseSystem> {};
 
 TEST_P(ClipboardScenario, Runs) {
     const Scenario& s = GetParam();
@@ -264,7 +274,7 @@ ClipFormat UnicodeText(std::u16string_view text) { return {CF_UNICODETEXT, Utf16
 // Text that a Unicode program put on the clipboard: what code page 932
 // lacks or only approximates comes back whole, as Unicode; what it holds
 // takes the ANSI route as before.
-TEST(ClipboardMode, UnicodeText) {
+TEST_F(ClipboardMode, UnicodeText) {
     const std::vector<UnicodeScenario> scenarios = {
         {"emoji, hangul and accented letters", {UnicodeText(u"café <b>😀</b> 한국어\r\nhttp://x.jp/")},
          {Ask(LineBreakQuestion, IDYES), Ask(ClipboardSpecialCharsQuestion, IDYES), UrlAsk("http://x.jp/", IDYES)},
@@ -310,7 +320,7 @@ TEST(ClipboardMode, UnicodeText) {
     }
 }
 
-TEST(ClipboardMode, UnicodeTextOfTheResultIsRight) {
+TEST_F(ClipboardMode, UnicodeTextOfTheResultIsRight) {
     ASSERT_TRUE(PutClipboard({{CF_TEXT, "日本語"}}));
     const RunResult run = RunBrhtml("", Script({IDYES}));
     ASSERT_EQ(RunFaults(run, 0), "");
@@ -324,7 +334,7 @@ TEST(ClipboardMode, UnicodeTextOfTheResultIsRight) {
 // Listing the formats once per format made a full clipboard hang the run
 // for minutes, the clipboard held all the while. The limit only guards
 // against that hang.
-TEST(ClipboardMode, ThousandsOfFormatsBesideTheText) {
+TEST_F(ClipboardMode, ThousandsOfFormatsBesideTheText) {
     std::vector<ClipFormat> formats = {{CF_TEXT, "a\nhttp://x.jp/"}};
     for (int i = 0; i < 2000; ++i) {
         const std::string name = "brhtml e2e format " + std::to_string(i);
@@ -347,7 +357,7 @@ TEST(ClipboardMode, ThousandsOfFormatsBesideTheText) {
 // text alone: the copying program is never asked to render the others, the
 // run ends as soon as its one question is answered, and the text replaces
 // them all.
-TEST(ClipboardMode, FormatsRenderedOnRequestAreNeverAskedFor) {
+TEST_F(ClipboardMode, FormatsRenderedOnRequestAreNeverAskedFor) {
     const RenderingClipboardOwner owner("a\nb", 12, 1500, false);
     ASSERT_TRUE(owner.Owns()) << "the copy could not be made";
     std::vector<long> requestsAtBox;
@@ -368,7 +378,7 @@ TEST(ClipboardMode, FormatsRenderedOnRequestAreNeverAskedFor) {
 // A program that answers messages but never finishes rendering one of its
 // formats: the run never asks for it, so it converts the text and frees the
 // clipboard instead of waiting for that format without end.
-TEST(ClipboardMode, AFormatNeverRenderedDoesNotHoldTheRun) {
+TEST_F(ClipboardMode, AFormatNeverRenderedDoesNotHoldTheRun) {
     const RenderingClipboardOwner owner("a\nb", 3, 0, true);
     ASSERT_TRUE(owner.Owns()) << "the copy could not be made";
     const RunResult run = RunExe(BrhtmlPath(), "", Script({IDYES}), "", 30000);
@@ -382,7 +392,7 @@ TEST(ClipboardMode, AFormatNeverRenderedDoesNotHoldTheRun) {
 // A program that copied by delayed rendering and then hung: asking it for
 // the text would wait for it without end. The run ends in the report
 // within seconds instead, the clipboard free and as it was.
-TEST(ClipboardMode, HungOwnerEndsInTheReport) {
+TEST_F(ClipboardMode, HungOwnerEndsInTheReport) {
     const HungClipboardOwner owner;
     ASSERT_TRUE(owner.Owns()) << "the hung program's copy could not be made";
     const DWORD sequence = GetClipboardSequenceNumber();
@@ -433,7 +443,7 @@ const FaultCase FaultCases[] = {
     {"a failure while reporting gives the fixed report", " report", nullptr, "", "", false},
 };
 
-TEST(ErrorReport, FaultsAreReported) {
+TEST_F(ErrorReport, FaultsAreReported) {
     for (const auto& c : FaultCases) {
         SCOPED_TRACE(c.Shows);
         std::vector<bool> clipboardFree;
@@ -462,7 +472,7 @@ TEST(ErrorReport, FaultsAreReported) {
 // The stack protector's guard is the exe's own, seeded at start from what
 // differs between processes: two runs of the probe end with it (folded to
 // 32 bits) as exit code, and neither is the zero of a guard never seeded.
-TEST(ErrorReport, StackGuardIsSeededInEachProcess) {
+TEST_F(ErrorReport, StackGuardIsSeededInEachProcess) {
     std::vector<DWORD> guards;
     for (int i = 0; i < 2; ++i) {
         const RunResult run = RunExe(FaultProbePath(), " guard", Script({}));
@@ -508,7 +518,7 @@ private:
 // The probe's DLL leaves a mark when it is detached; the "report" run, which
 // ends with ExitProcess, shows that the mark does appear when detach code
 // runs.
-TEST(ErrorReport, NothingRunsAfterAProcessorFault) {
+TEST_F(ErrorReport, NothingRunsAfterAProcessorFault) {
     const DetachMark mark;
     ASSERT_TRUE(mark.Ready());
 
@@ -535,7 +545,7 @@ TEST(ErrorReport, NothingRunsAfterAProcessorFault) {
 // The clipboard it held is free again. Without the protector the overrun
 // would return through the overwritten address and fault elsewhere, or not
 // at all.
-TEST(ErrorReport, StackBufferOverrunEndsTheProcessAtOnce) {
+TEST_F(ErrorReport, StackBufferOverrunEndsTheProcessAtOnce) {
     const DetachMark mark;
     ASSERT_TRUE(mark.Ready());
     // The mark does show detach code that runs.

@@ -14,6 +14,7 @@
 #include "core/br_conv.h"
 #include "core/errors.h"
 #include "harness.h"
+#include "premises.h"
 
 namespace brhtml::e2e {
 namespace {
@@ -65,8 +66,6 @@ UnixName WineUnixName() {
     return reinterpret_cast<UnixName>(
         reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "wine_get_unix_file_name")));
 }
-
-bool RunningUnderWine() { return GetProcAddress(GetModuleHandleA("ntdll.dll"), "wine_get_version") != nullptr; }
 
 bool RefusesWriting(const std::string& path) {
     HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
@@ -327,6 +326,9 @@ std::vector<FileScenario> Scenarios() {
 class FileModeScenario : public testing::TestWithParam<FileScenario> {
 protected:
     void SetUp() override {
+        // The files, names and boxes are Japanese in code page 932.
+        SkipWithout({Premise::JapaneseSystem});
+        if (IsSkipped()) return;
         CreateDirectoryA(WorkFolder().c_str(), nullptr);
         EmptyFolder(WorkFolder());
         CreateDirectoryA((WorkFolder() + BUNSHO).c_str(), nullptr);
@@ -609,7 +611,9 @@ TEST_F(FileModeScenario, FirstDroppedFileDecidesAlone) {
 // UTF-8 the title and the body text that a browser must show. Short and
 // mostly-ASCII Shift-JIS pages are the ones a browser's detector guesses
 // wrong without a declaration.
-TEST(BrowserPages, Written) {
+class BrowserPages : public Needing<Premise::JapaneseSystem> {};
+
+TEST_F(BrowserPages, Written) {
     struct BrowserPage {
         std::string Name;
         std::string Source;   // the file's name in the work folder

@@ -240,6 +240,43 @@ std::string TestPath(const char* variable, const char* relativeToOwnFolder) {
     return path;
 }
 
+bool RunningUnderWine() { return GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr; }
+
+std::optional<std::string> MissingPremise(Premise premise) {
+    const UINT codePage = GetACP();
+    const std::string ansi = "the ANSI code page is " + std::to_string(codePage);
+    switch (premise) {
+    case Premise::JapaneseSystem:
+        if (codePage != 932) return ansi + ", not 932 (a Japanese system)";
+        break;
+    case Premise::JapaneseUserLocale:
+        if (const LCID user = GetUserDefaultLCID(); user != 0x411) {
+            char hex[16] = {};
+            wsprintfA(hex, "0x%04lX", static_cast<unsigned long>(user));
+            return std::string("the user locale is ") + hex +
+                   ", not 0x0411 (Japanese), which the clipboard gets as CF_LOCALE";
+        }
+        break;
+    case Premise::WesternSystem:
+        if (codePage != 1252) return ansi + ", not 1252 (a Western system)";
+        break;
+    case Premise::RealWindows:
+    case Premise::SystemWideUtf8:
+        if (RunningUnderWine()) {
+            using Version = const char*(CDECL*)();
+            const auto version = reinterpret_cast<Version>(
+                reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version")));
+            return std::string("running under Wine ") + version() + ", where only Windows can answer";
+        }
+        // This program has no manifest entry for UTF-8: 65001 here is the
+        // system-wide option.
+        if (premise == Premise::SystemWideUtf8 && codePage != 65001)
+            return ansi + ", not 65001: the system-wide UTF-8 option is off";
+        break;
+    }
+    return std::nullopt;
+}
+
 std::string BrhtmlPath() { return TestPath("BRHTML_EXE", "..\\..\\brhtml.exe"); }
 
 std::string BrowserPagesFolder() { return TestPath("BRHTML_BROWSER_PAGES", "..\\..\\browser-pages"); }

@@ -120,6 +120,22 @@ void SaveAs(HWND dialog, const std::string& name);
 // the build folder lies, under Wine or on Windows.
 std::string TestPath(const char* variable, const char* relativeToOwnFolder);
 
+// Whether this program runs under Wine rather than on Windows.
+bool RunningUnderWine();
+
+// What a test needs of the machine it runs on.
+enum class Premise {
+    JapaneseSystem,      // ANSI code page 932
+    JapaneseUserLocale,  // user locale 0x411, which the program writes as CF_LOCALE
+    WesternSystem,       // ANSI code page 1252
+    RealWindows,         // not Wine: where only Windows can show the behaviour
+    SystemWideUtf8,      // a real Windows with the system-wide UTF-8 option: code page 65001 without a manifest
+};
+
+// Why this machine does not meet the premise, to skip with; nothing when it
+// does.
+std::optional<std::string> MissingPremise(Premise premise);
+
 // The path of brhtml.exe that the tests drive: BRHTML_EXE, else
 // <build>\brhtml.exe.
 std::string BrhtmlPath();

@@ -23,6 +23,7 @@
 
 #include "app/version.h"
 #include "harness.h"
+#include "premises.h"
 #include "unicode_report.h"
 
 namespace brhtml::e2e {
@@ -152,7 +153,8 @@ int NoToTheTitle(const Box& box) { return box.TextW == TitleQuestion ? IDNO : ID
 class Utf8System : public testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_EQ(GetACP(), 932u) << "not started as a Japanese system";
+        SkipWithout({Premise::JapaneseSystem});
+        if (IsSkipped()) return;
         CreateDirectoryW(WorkFolder().c_str(), nullptr);
     }
 
