@@ -389,6 +389,24 @@ TEST_F(ClipboardMode, AFormatNeverRenderedDoesNotHoldTheRun) {
     EXPECT_EQ(Hex(TextOf(ClipboardData(CF_TEXT))), Hex("a<br>\r\nb"));
 }
 
+// On Windows GetClipboardData gives up on a format its owner does not
+// render after about 30 s; Wine waits without limit. An owner that answers
+// messages but never renders the Unicode text it offered before the ANSI
+// one: the run waits out that limit once at most, well within the
+// harness's 60 s, and converts the ANSI text.
+TEST_F(ClipboardMode, UnicodeTextNeverRenderedCostsTheSystemsLimitOnly) {
+    if (const std::optional<std::string> missing = MissingPremise(Premise::RealWindows))
+        GTEST_SKIP() << *missing << "; Wine's GetClipboardData waits without limit for a format never rendered";
+    const RenderingClipboardOwner owner("a\nb", 0, 0, false, CF_UNICODETEXT);
+    ASSERT_TRUE(owner.Owns()) << "the copy could not be made";
+    const RunResult run = RunExe(BrhtmlPath(), "", Script({IDYES}));
+    ASSERT_EQ(RunFaults(run, 0), "");
+    ASSERT_EQ(run.Boxes.size(), 1u);
+    CheckBox(Ask(LineBreakQuestion, IDYES), run.Boxes[0]);
+    EXPECT_GE(owner.RenderRequests(), 1) << "the Unicode text was never asked for: the row showed nothing";
+    EXPECT_EQ(Hex(TextOf(ClipboardData(CF_TEXT))), Hex("a<br>\r\nb"));
+}
+
 // A program that copied by delayed rendering and then hung: asking it for
 // the text would wait for it without end. The run ends in the report
 // within seconds instead, the clipboard free and as it was.

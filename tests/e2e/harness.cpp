@@ -548,6 +548,7 @@ struct RenderingClipboardOwner::Copy {
     bool NeverRendered;
     HANDLE Copied;   // set once the copy is made, or could not be
     HANDLE Release;  // set when a stuck rendering may return and the owner end
+    UINT OfferedFirst;
     std::vector<UINT> Offered;
     volatile LONG Requests = 0;
     HWND Window = nullptr;
@@ -562,7 +563,8 @@ LRESULT CALLBACK RenderingOwnerProc(HWND window, UINT message, WPARAM wParam, LP
     case WM_RENDERFORMAT: {
         InterlockedIncrement(&copy->Requests);
         const auto format = static_cast<UINT>(wParam);
-        if (copy->NeverRendered && format == copy->Offered.back()) {
+        const bool lastNeverRendered = copy->NeverRendered && !copy->Offered.empty() && format == copy->Offered.back();
+        if (lastNeverRendered || (copy->OfferedFirst != 0 && format == copy->OfferedFirst)) {
             WaitForSingleObject(copy->Release, INFINITE);
             return 0;
         }
@@ -599,6 +601,7 @@ DWORD WINAPI CopyAndRender(void* param) {
         SetWindowLongPtrA(copy->Window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(copy));
         if (OpenClipboardRetrying(copy->Window)) {
             copy->Made = EmptyClipboard() != FALSE;
+            if (copy->OfferedFirst != 0) SetClipboardData(copy->OfferedFirst, nullptr);
             HGLOBAL text = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, copy->Text.size() + 1);
             if (text != nullptr) {
                 std::memcpy(GlobalLock(text), copy->Text.data(), copy->Text.size());
@@ -622,9 +625,10 @@ DWORD WINAPI CopyAndRender(void* param) {
 
 }  // namespace
 
-RenderingClipboardOwner::RenderingClipboardOwner(std::string text, int formats, DWORD renderMs, bool neverRendered)
+RenderingClipboardOwner::RenderingClipboardOwner(std::string text, int formats, DWORD renderMs, bool neverRendered,
+                                                 UINT offeredFirst)
     : copy_(new Copy{std::move(text), formats, renderMs, neverRendered, CreateEventA(nullptr, TRUE, FALSE, nullptr),
-                     CreateEventA(nullptr, TRUE, FALSE, nullptr), {}, 0, nullptr, false}) {
+                     CreateEventA(nullptr, TRUE, FALSE, nullptr), offeredFirst, {}, 0, nullptr, false}) {
     thread_ = CreateThread(nullptr, 0, CopyAndRender, copy_, 0, nullptr);
     if (thread_ == nullptr) return;
     WaitForSingleObject(copy_->Copied, INFINITE);

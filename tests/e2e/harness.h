@@ -242,11 +242,13 @@ private:
 // asked (delayed rendering), as office programs, remote-desktop and virtual
 // machine clipboards do: each request takes renderMs, and the last format,
 // if neverRendered, is never rendered (its request returns only when this
-// object ends). Its window answers every other message at once. Owns the
-// clipboard while this object lives.
+// object ends). A format offeredFirst (0: none) is offered before the text
+// and never rendered either. Its window answers every other message at
+// once. Owns the clipboard while this object lives.
 class RenderingClipboardOwner {
 public:
-    RenderingClipboardOwner(std::string text, int formats, DWORD renderMs, bool neverRendered);
+    RenderingClipboardOwner(std::string text, int formats, DWORD renderMs, bool neverRendered,
+                            UINT offeredFirst = 0);
     ~RenderingClipboardOwner();
     RenderingClipboardOwner(const RenderingClipboardOwner&) = delete;
     RenderingClipboardOwner& operator=(const RenderingClipboardOwner&) = delete;
