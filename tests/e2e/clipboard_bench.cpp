@@ -99,12 +99,13 @@ std::vector<Figures> Measure(const std::vector<Subject>& subjects, const std::st
 int main(int argc, char** argv) {
     WaitForDesktop();
     const std::string brhtml = BrhtmlPath();
+    const std::string baseline = TestPath("BRHTML_CLIPBOARD_BASELINE_EXE", "clipboard_baseline.exe");
 
     brhtml::bench::CorpusOptions options;
     options.Size = TextSize;
     options.SpecialChars = false;
     const std::string text = brhtml::bench::MakeCorpus(options);
-    std::vector<Subject> subjects = {{CLIPBOARD_BASELINE_EXE, {{CF_TEXT, text}}}, {brhtml, {{CF_TEXT, text}}}};
+    std::vector<Subject> subjects = {{baseline, {{CF_TEXT, text}}}, {brhtml, {{CF_TEXT, text}}}};
     for (int i = 1; i < argc; ++i) subjects.push_back({argv[i], {{CF_TEXT, text}}});
     const std::vector<Figures> large = Measure(subjects, Converted(text));
     std::printf("clipboard mode, 64 MiB English, medians of %d:\n", Runs);

@@ -12,6 +12,7 @@
 #include "app/messages.h"
 #include "core/br_conv.h"
 #include "harness.h"
+#include "premises.h"
 
 namespace brhtml::e2e {
 namespace {
@@ -113,15 +114,40 @@ std::vector<Scenario> Scenarios() {
 }
 
 // "<kind> がモジュール <module> の XXXXXXXX で発生しました。" CR LF "<message>." CR LF,
-// with any eight upper-case hex digits as the offset.
+// with any eight upper-case hex digits as the offset and the module's name
+// in any case.
 void ExpectReportText(const std::string& kind, const std::string& message, const std::string& got,
                       const std::string& module = "brhtml.exe") {
-    const std::string head = kind + " がモジュール " + module + " の ";
+    const std::string before = kind + " がモジュール ";
+    const std::string after = " の ";
     const std::string tail = " で発生しました。\r\n" + message + ".\r\n";
-    ASSERT_EQ(got.size(), head.size() + 8 + tail.size()) << Hex(got);
-    EXPECT_EQ(Hex(got.substr(0, head.size())), Hex(head));
-    EXPECT_EQ(got.substr(head.size(), 8).find_first_not_of("0123456789ABCDEF"), std::string::npos) << Hex(got);
-    EXPECT_EQ(Hex(got.substr(head.size() + 8)), Hex(tail));
+    const std::size_t offsetAt = before.size() + module.size() + after.size();
+    ASSERT_EQ(got.size(), offsetAt + 8 + tail.size()) << Hex(got);
+    EXPECT_EQ(Hex(got.substr(0, before.size())), Hex(before));
+    EXPECT_TRUE(SameModuleName<char>(std::string_view(got).substr(before.size(), module.size()), module))
+        << "module " << got.substr(before.size(), module.size()) << ", expected " << module;
+    EXPECT_EQ(Hex(got.substr(before.size() + module.size(), after.size())), Hex(after));
+    EXPECT_EQ(got.substr(offsetAt, 8).find_first_not_of("0123456789ABCDEF"), std::string::npos) << Hex(got);
+    EXPECT_EQ(Hex(got.substr(offsetAt + 8)), Hex(tail));
+}
+
+TEST(ModuleNames, CompareWithoutCase) {
+    const struct {
+        const char* Shows;
+        std::string_view A, B;
+        bool Same;
+    } cases[] = {
+        {"Windows' spelling is Wine's", "KERNELBASE.dll", "kernelbase.dll", true},
+        {"the same spelling", "brhtml.exe", "brhtml.exe", true},
+        {"a letter differs", "kernelbase.dll", "kernelbasf.dll", false},
+        {"one name longer", "brhtml.exe", "brhtml.exe2", false},
+        // Folding by setting bit 5 would take [ for {, and @ for `.
+        {"only letters fold", "a[b@", "A{B`", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Shows);
+        EXPECT_EQ(SameModuleName(c.A, c.B), c.Same);
+    }
 }
 
 void CheckBox(const ExpectedBox& want, const Box& got) {
@@ -150,7 +176,16 @@ std::string TextOf(const std::optional<std::string>& data) {
     return data ? data->substr(0, data->find('\0')) : "<none>";
 }
 
-class ClipboardScenario : public testing::TestWithParam<Scenario> {};
+// The texts are Japanese in code page 932, and the program writes the user
+// locale beside them.
+class ClipboardScenario : public testing::TestWithParam<Scenario> {
+protected:
+    void SetUp() override { SkipWithout({Premise::JapaneseSystem, Premise::JapaneseUserLocale}); }
+};
+
+// The boxes' texts are Japanese in code page 932.
+class ClipboardMode : public Needing<Premise::JapaneseSystem> {};
+class ErrorReport : public Needing<Premise::JapaneseSystem> {};
 
 TEST_P(ClipboardScenario, Runs) {
     const Scenario& s = GetParam();
@@ -239,7 +274,7 @@ ClipFormat UnicodeText(std::u16string_view text) { return {CF_UNICODETEXT, Utf16
 // Text that a Unicode program put on the clipboard: what code page 932
 // lacks or only approximates comes back whole, as Unicode; what it holds
 // takes the ANSI route as before.
-TEST(ClipboardMode, UnicodeText) {
+TEST_F(ClipboardMode, UnicodeText) {
     const std::vector<UnicodeScenario> scenarios = {
         {"emoji, hangul and accented letters", {UnicodeText(u"café <b>😀</b> 한국어\r\nhttp://x.jp/")},
          {Ask(LineBreakQuestion, IDYES), Ask(ClipboardSpecialCharsQuestion, IDYES), UrlAsk("http://x.jp/", IDYES)},
@@ -285,7 +320,7 @@ TEST(ClipboardMode, UnicodeText) {
     }
 }
 
-TEST(ClipboardMode, UnicodeTextOfTheResultIsRight) {
+TEST_F(ClipboardMode, UnicodeTextOfTheResultIsRight) {
     ASSERT_TRUE(PutClipboard({{CF_TEXT, "日本語"}}));
     const RunResult run = RunBrhtml("", Script({IDYES}));
     ASSERT_EQ(RunFaults(run, 0), "");
@@ -299,7 +334,7 @@ TEST(ClipboardMode, UnicodeTextOfTheResultIsRight) {
 // Listing the formats once per format made a full clipboard hang the run
 // for minutes, the clipboard held all the while. The limit only guards
 // against that hang.
-TEST(ClipboardMode, ThousandsOfFormatsBesideTheText) {
+TEST_F(ClipboardMode, ThousandsOfFormatsBesideTheText) {
     std::vector<ClipFormat> formats = {{CF_TEXT, "a\nhttp://x.jp/"}};
     for (int i = 0; i < 2000; ++i) {
         const std::string name = "brhtml e2e format " + std::to_string(i);
@@ -322,7 +357,7 @@ TEST(ClipboardMode, ThousandsOfFormatsBesideTheText) {
 // text alone: the copying program is never asked to render the others, the
 // run ends as soon as its one question is answered, and the text replaces
 // them all.
-TEST(ClipboardMode, FormatsRenderedOnRequestAreNeverAskedFor) {
+TEST_F(ClipboardMode, FormatsRenderedOnRequestAreNeverAskedFor) {
     const RenderingClipboardOwner owner("a\nb", 12, 1500, false);
     ASSERT_TRUE(owner.Owns()) << "the copy could not be made";
     std::vector<long> requestsAtBox;
@@ -343,7 +378,7 @@ TEST(ClipboardMode, FormatsRenderedOnRequestAreNeverAskedFor) {
 // A program that answers messages but never finishes rendering one of its
 // formats: the run never asks for it, so it converts the text and frees the
 // clipboard instead of waiting for that format without end.
-TEST(ClipboardMode, AFormatNeverRenderedDoesNotHoldTheRun) {
+TEST_F(ClipboardMode, AFormatNeverRenderedDoesNotHoldTheRun) {
     const RenderingClipboardOwner owner("a\nb", 3, 0, true);
     ASSERT_TRUE(owner.Owns()) << "the copy could not be made";
     const RunResult run = RunExe(BrhtmlPath(), "", Script({IDYES}), "", 30000);
@@ -354,10 +389,28 @@ TEST(ClipboardMode, AFormatNeverRenderedDoesNotHoldTheRun) {
     EXPECT_EQ(Hex(TextOf(ClipboardData(CF_TEXT))), Hex("a<br>\r\nb"));
 }
 
+// On Windows GetClipboardData gives up on a format its owner does not
+// render after about 30 s; Wine waits without limit. An owner that answers
+// messages but never renders the Unicode text it offered before the ANSI
+// one: the run waits out that limit once at most, well within the
+// harness's 60 s, and converts the ANSI text.
+TEST_F(ClipboardMode, UnicodeTextNeverRenderedCostsTheSystemsLimitOnly) {
+    if (const std::optional<std::string> missing = MissingPremise(Premise::RealWindows))
+        GTEST_SKIP() << *missing << "; Wine's GetClipboardData waits without limit for a format never rendered";
+    const RenderingClipboardOwner owner("a\nb", 0, 0, false, CF_UNICODETEXT);
+    ASSERT_TRUE(owner.Owns()) << "the copy could not be made";
+    const RunResult run = RunExe(BrhtmlPath(), "", Script({IDYES}));
+    ASSERT_EQ(RunFaults(run, 0), "");
+    ASSERT_EQ(run.Boxes.size(), 1u);
+    CheckBox(Ask(LineBreakQuestion, IDYES), run.Boxes[0]);
+    EXPECT_GE(owner.RenderRequests(), 1) << "the Unicode text was never asked for: the row showed nothing";
+    EXPECT_EQ(Hex(TextOf(ClipboardData(CF_TEXT))), Hex("a<br>\r\nb"));
+}
+
 // A program that copied by delayed rendering and then hung: asking it for
 // the text would wait for it without end. The run ends in the report
 // within seconds instead, the clipboard free and as it was.
-TEST(ClipboardMode, HungOwnerEndsInTheReport) {
+TEST_F(ClipboardMode, HungOwnerEndsInTheReport) {
     const HungClipboardOwner owner;
     ASSERT_TRUE(owner.Owns()) << "the hung program's copy could not be made";
     const DWORD sequence = GetClipboardSequenceNumber();
@@ -390,6 +443,10 @@ struct FaultCase {
     bool ClipboardFreeAtBox;
 };
 
+// The program that faults on purpose: BRHTML_FAULT_PROBE_EXE, else the one
+// beside this test program.
+std::string FaultProbePath() { return TestPath("BRHTML_FAULT_PROBE_EXE", "fault_probe.exe"); }
+
 const FaultCase FaultCases[] = {
     {"a processor fault is reported", "", "EAccessViolation", AccessViolationMessage, "fault_probe.exe", true},
     // A stack overflow leaves the faulting thread almost no stack: the
@@ -397,19 +454,19 @@ const FaultCase FaultCases[] = {
     {"a stack overflow is reported", " stack", "EStackOverflow", StackOverflowMessage, "fault_probe.exe", true},
     // A file read through a view whose disk or share fails mid-copy raises
     // an in-page error; the probe raises it with RaiseException, which lies
-    // in kernelbase.dll.
+    // in kernelbase.dll (KERNELBASE.dll on Windows).
     {"an in-page error is the read error it is", " inpage", "EReadError", ReadErrorMessage, "kernelbase.dll", false},
     // Every allocation failing while the report is built ends in the fixed
     // report, not in a second, foreign error.
     {"a failure while reporting gives the fixed report", " report", nullptr, "", "", false},
 };
 
-TEST(ErrorReport, FaultsAreReported) {
+TEST_F(ErrorReport, FaultsAreReported) {
     for (const auto& c : FaultCases) {
         SCOPED_TRACE(c.Shows);
         std::vector<bool> clipboardFree;
         int answered = 0;
-        const RunResult run = RunExe(FAULT_PROBE_EXE, c.Argument, [&](const Box&, HWND) {
+        const RunResult run = RunExe(FaultProbePath(), c.Argument, [&](const Box&, HWND) {
             clipboardFree.push_back(ClipboardIsFree());
             return answered++ == 0 ? IDOK : Unscripted;
         });
@@ -433,10 +490,10 @@ TEST(ErrorReport, FaultsAreReported) {
 // The stack protector's guard is the exe's own, seeded at start from what
 // differs between processes: two runs of the probe end with it (folded to
 // 32 bits) as exit code, and neither is the zero of a guard never seeded.
-TEST(ErrorReport, StackGuardIsSeededInEachProcess) {
+TEST_F(ErrorReport, StackGuardIsSeededInEachProcess) {
     std::vector<DWORD> guards;
     for (int i = 0; i < 2; ++i) {
-        const RunResult run = RunExe(FAULT_PROBE_EXE, " guard", Script({}));
+        const RunResult run = RunExe(FaultProbePath(), " guard", Script({}));
         ASSERT_TRUE(run.Started && !run.TimedOut && run.Problems.empty() && run.ExitCode != NoExitCode)
             << RunFaults(run, run.ExitCode);
         guards.push_back(run.ExitCode);
@@ -479,18 +536,18 @@ private:
 // The probe's DLL leaves a mark when it is detached; the "report" run, which
 // ends with ExitProcess, shows that the mark does appear when detach code
 // runs.
-TEST(ErrorReport, NothingRunsAfterAProcessorFault) {
+TEST_F(ErrorReport, NothingRunsAfterAProcessorFault) {
     const DetachMark mark;
     ASSERT_TRUE(mark.Ready());
 
-    const RunResult exited = RunExe(FAULT_PROBE_EXE, " report", Script({IDOK}));
+    const RunResult exited = RunExe(FaultProbePath(), " report", Script({IDOK}));
     EXPECT_EQ(RunFaults(exited, 1), "");
     EXPECT_TRUE(mark.Left()) << "ExitProcess ran no detach code";
     mark.Clear();
 
     for (const char* fault : {"", " stack"}) {
         SCOPED_TRACE(fault);
-        const RunResult run = RunExe(FAULT_PROBE_EXE, fault, Script({IDOK}));
+        const RunResult run = RunExe(FaultProbePath(), fault, Script({IDOK}));
         EXPECT_EQ(RunFaults(run, 1), "");
         EXPECT_EQ(run.Boxes.size(), 1u);
         EXPECT_FALSE(mark.Left()) << "detach code ran after the report";
@@ -506,18 +563,18 @@ TEST(ErrorReport, NothingRunsAfterAProcessorFault) {
 // The clipboard it held is free again. Without the protector the overrun
 // would return through the overwritten address and fault elsewhere, or not
 // at all.
-TEST(ErrorReport, StackBufferOverrunEndsTheProcessAtOnce) {
+TEST_F(ErrorReport, StackBufferOverrunEndsTheProcessAtOnce) {
     const DetachMark mark;
     ASSERT_TRUE(mark.Ready());
     // The mark does show detach code that runs.
-    const RunResult exited = RunExe(FAULT_PROBE_EXE, " report", Script({IDOK}));
+    const RunResult exited = RunExe(FaultProbePath(), " report", Script({IDOK}));
     ASSERT_EQ(RunFaults(exited, 1), "");
     ASSERT_TRUE(mark.Left()) << "ExitProcess ran no detach code: the mark shows nothing";
     mark.Clear();
 
     // Any box is unscripted; the probe ends with 3 when it could not take
     // the clipboard before the overrun.
-    const RunResult run = RunExe(FAULT_PROBE_EXE, " smash", Script({}));
+    const RunResult run = RunExe(FaultProbePath(), " smash", Script({}));
     EXPECT_EQ(RunFaults(run, STATUS_STACK_BUFFER_OVERRUN), "");
     EXPECT_TRUE(run.Boxes.empty()) << run.Boxes.size() << " boxes, the first: " << Hex(run.Boxes.at(0).Text);
     EXPECT_FALSE(mark.Left()) << "detach code ran after the overrun";

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <windows.h>
+#include <aclapi.h>
 #include <winioctl.h>
 
 #include <memory>
@@ -14,6 +15,7 @@
 #include "core/br_conv.h"
 #include "core/errors.h"
 #include "harness.h"
+#include "premises.h"
 
 namespace brhtml::e2e {
 namespace {
@@ -65,8 +67,6 @@ UnixName WineUnixName() {
     return reinterpret_cast<UnixName>(
         reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "wine_get_unix_file_name")));
 }
-
-bool RunningUnderWine() { return GetProcAddress(GetModuleHandleA("ntdll.dll"), "wine_get_version") != nullptr; }
 
 bool RefusesWriting(const std::string& path) {
     HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
@@ -327,6 +327,9 @@ std::vector<FileScenario> Scenarios() {
 class FileModeScenario : public testing::TestWithParam<FileScenario> {
 protected:
     void SetUp() override {
+        // The files, names and boxes are Japanese in code page 932.
+        SkipWithout({Premise::JapaneseSystem});
+        if (IsSkipped()) return;
         CreateDirectoryA(WorkFolder().c_str(), nullptr);
         EmptyFolder(WorkFolder());
         CreateDirectoryA((WorkFolder() + BUNSHO).c_str(), nullptr);
@@ -356,8 +359,12 @@ void CheckStep(const Step& want, const Box& got) {
         EXPECT_TRUE(got.HasOwner) << "owned by the hidden application window";
         break;
     case StepKind::Overwrite:
-        // The dialog's own question, in the system's words.
-        EXPECT_EQ(got.Buttons, (std::vector<int>{IDYES, IDNO}));
+        // The dialog's own question, in the system's words: a message box
+        // with Yes and No, or on Windows a task dialog, whose buttons no
+        // window holds to be read.
+        if (!got.IsTaskDialog) {
+            EXPECT_EQ(got.Buttons, (std::vector<int>{IDYES, IDNO}));
+        }
         break;
     case StepKind::Info:
         EXPECT_EQ(Hex(got.Caption), Hex(AppTitle));
@@ -507,6 +514,135 @@ TEST_F(FileModeScenario, ReplacingAHiddenFileKeepsItHidden) {
     EXPECT_EQ(Leftovers(WorkFolder()), std::vector<std::string>{});
 }
 
+// Whether the file's own access list holds an entry, not inherited, that
+// allows everyone to read it.
+bool AllowsEveryoneToRead(const std::string& path) {
+    PACL acl = nullptr;
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    if (GetNamedSecurityInfoA(path.c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, &acl,
+                              nullptr, &descriptor) != ERROR_SUCCESS)
+        return false;
+    SID_IDENTIFIER_AUTHORITY world = SECURITY_WORLD_SID_AUTHORITY;
+    PSID everyone = nullptr;
+    bool found = false;
+    if (acl != nullptr && AllocateAndInitializeSid(&world, 1, SECURITY_WORLD_RID, 0, 0, 0, 0, 0, 0, 0, &everyone)) {
+        for (DWORD i = 0; i < acl->AceCount && !found; ++i) {
+            ACE_HEADER* header = nullptr;
+            if (!GetAce(acl, i, reinterpret_cast<void**>(&header)) || header->AceType != ACCESS_ALLOWED_ACE_TYPE ||
+                (header->AceFlags & INHERITED_ACE) != 0)
+                continue;
+            auto* ace = reinterpret_cast<ACCESS_ALLOWED_ACE*>(header);
+            found = EqualSid(&ace->SidStart, everyone) && (ace->Mask & FILE_GENERIC_READ) == FILE_GENERIC_READ;
+        }
+        FreeSid(everyone);
+    }
+    LocalFree(descriptor);
+    return found;
+}
+
+// Adds an entry to the file's access list that allows everyone to read it.
+bool AllowEveryoneToRead(const std::string& path) {
+    PACL acl = nullptr;
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    if (GetNamedSecurityInfoA(path.c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, &acl,
+                              nullptr, &descriptor) != ERROR_SUCCESS)
+        return false;
+    char everyoneName[] = "EVERYONE";  // the name BuildExplicitAccessWithName takes for the world SID
+    EXPLICIT_ACCESSA access{};
+    BuildExplicitAccessWithNameA(&access, everyoneName, FILE_GENERIC_READ, GRANT_ACCESS, NO_INHERITANCE);
+    PACL widened = nullptr;
+    bool set = SetEntriesInAclA(1, &access, acl, &widened) == ERROR_SUCCESS &&
+               SetNamedSecurityInfoA(const_cast<char*>(path.c_str()), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION,
+                                     nullptr, nullptr, widened, nullptr) == ERROR_SUCCESS;
+    LocalFree(widened);
+    LocalFree(descriptor);
+    return set && AllowsEveryoneToRead(path);
+}
+
+// Replacing a page keeps what the old one carried besides its bytes: its
+// attributes, the entries of its access list and its alternate data
+// streams (a note another program keeps beside the page, a download's zone
+// mark). Overwritten through the save dialog's own question.
+TEST_F(FileModeScenario, ReplacingAPageKeepsItsAccessListAndStreams) {
+    if (const std::optional<std::string> missing = MissingPremise(Premise::RealWindows))
+        GTEST_SKIP() << *missing << "; Wine's ReplaceFile (8.0) moves the new file over the old one and keeps none "
+                                    "of the old file's attributes, access list or streams";
+    const std::string page = WorkFolder() + "p.html";
+    ASSERT_NO_FATAL_FAILURE(WriteBytes(WorkFolder() + "p.txt", "new"));
+    ASSERT_NO_FATAL_FAILURE(WriteBytes(page, "old"));
+    ASSERT_NO_FATAL_FAILURE(WriteBytes(page + ":note", "kept"));
+    ASSERT_TRUE(AllowEveryoneToRead(page)) << "cannot add an entry to the page's access list";
+    const DWORD kept = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+    ASSERT_TRUE(SetFileAttributesA(page.c_str(), kept));
+    ASSERT_EQ(GetFileAttributesA(page.c_str()) & kept, kept) << "the file system keeps no such attributes here";
+
+    int systemQuestions = 0;  // the dialog's own, whether to overwrite
+    const RunResult run = RunBrhtml(" \"" + WorkFolder() + "p.txt\"", SavingAs("", [&](const Box& box) {
+        if (box.Caption != AppTitle) ++systemQuestions;
+        return NoToTheTitle(box);
+    }));
+    ASSERT_EQ(RunFaults(run, 0), "");
+    EXPECT_EQ(systemQuestions, 1) << "the dialog did not ask whether to overwrite";
+    EXPECT_EQ(ReadWholeFile(page), std::optional<std::string>(Page("p.txt", "new")));
+    const DWORD attributes = GetFileAttributesA(page.c_str());
+    ASSERT_NE(attributes, INVALID_FILE_ATTRIBUTES);
+    EXPECT_EQ(attributes & kept, kept) << "attributes now " << attributes;
+    EXPECT_EQ(ReadWholeFile(page + ":note"), std::optional<std::string>("kept")) << "the stream was lost";
+    EXPECT_TRUE(AllowsEveryoneToRead(page)) << "the access list lost its entry";
+    EXPECT_EQ(Leftovers(WorkFolder()), std::vector<std::string>{});
+}
+
+// The program loads the system's DLLs from System32 only, so a DLL of that
+// name planted beside it (in a downloads folder) is never loaded. The
+// planted version.dll is the probe's DLL, which leaves a mark when the
+// process that loaded it ends; beside a copy of brhtml.exe it must leave
+// none, and the run must still do its work. (It has none of the real DLL's
+// functions: taken by a system DLL that needs them, it fails that DLL's
+// loading, and the run with it.)
+TEST_F(FileModeScenario, PlantedSystemDllIsNotLoaded) {
+    if (const std::optional<std::string> missing = MissingPremise(Premise::RealWindows))
+        GTEST_SKIP() << *missing << "; which version.dll the save dialog's DLLs take is Windows' loader's choice";
+    const std::string folder = WorkFolder() + "downloads\\";
+    ASSERT_TRUE(CreateDirectoryA(folder.c_str(), nullptr)) << "cannot make the folder";
+    ASSERT_TRUE(CopyFileA(BrhtmlPath().c_str(), (folder + "brhtml.exe").c_str(), FALSE)) << "cannot copy the exe";
+    const std::string markDll = TestPath(nullptr, "detach_mark.dll");
+    ASSERT_TRUE(CopyFileA(markDll.c_str(), (folder + "version.dll").c_str(), FALSE)) << "cannot plant " << markDll;
+    const std::string mark = WorkFolder() + "loaded";
+    ASSERT_TRUE(SetEnvironmentVariableA("BRHTML_DETACH_MARK", mark.c_str()));
+    const std::shared_ptr<void> unset(nullptr, [](void*) { SetEnvironmentVariableA("BRHTML_DETACH_MARK", nullptr); });
+    ASSERT_NO_FATAL_FAILURE(WriteBytes(WorkFolder() + "v.txt", "v"));
+
+    const RunResult run = RunExe(folder + "brhtml.exe", " \"" + WorkFolder() + "v.txt\"", SavingAs("", NoToTheTitle));
+    ASSERT_EQ(RunFaults(run, 0), "");
+    EXPECT_EQ(ReadWholeFile(WorkFolder() + "v.html"), std::optional<std::string>(Page("v.txt", "v")));
+    EXPECT_EQ(GetFileAttributesA(mark.c_str()), INVALID_FILE_ATTRIBUTES) << "the planted version.dll was loaded";
+}
+
+// The dialog opens in the folder of the proposed page even after the user
+// saved elsewhere once: Windows' dialog remembers the last folder a program
+// saved in and may prefer it to the one the program proposes. The second
+// run keeps the proposed name; where the page lands is the folder the
+// dialog showed.
+TEST_F(FileModeScenario, DialogOpensInTheProposedFolderAfterSavingElsewhere) {
+    if (const std::optional<std::string> missing = MissingPremise(Premise::RealWindows))
+        GTEST_SKIP() << *missing << "; the folder kept between runs is that of Windows' Common Item Dialog, "
+                                    "and Wine shows the classic dialog";
+    const std::string elsewhere = WorkFolder() + "elsewhere\\";
+    ASSERT_TRUE(CreateDirectoryA(elsewhere.c_str(), nullptr)) << "cannot make the folder";
+    ASSERT_NO_FATAL_FAILURE(WriteBytes(WorkFolder() + "f.txt", "f"));
+    const std::string arguments = " \"" + WorkFolder() + "f.txt\"";
+
+    const RunResult first = RunBrhtml(arguments, SavingAs(elsewhere + "f.html", NoToTheTitle));
+    ASSERT_EQ(RunFaults(first, 0), "");
+    ASSERT_TRUE(ReadWholeFile(elsewhere + "f.html").has_value()) << "the first run saved nothing elsewhere";
+    ASSERT_TRUE(DeleteFileA((elsewhere + "f.html").c_str()));
+
+    const RunResult second = RunBrhtml(arguments, SavingAs("", NoToTheTitle));
+    ASSERT_EQ(RunFaults(second, 0), "");
+    EXPECT_EQ(ReadWholeFile(WorkFolder() + "f.html"), std::optional<std::string>(Page("f.txt", "f")));
+    EXPECT_FALSE(ReadWholeFile(elsewhere + "f.html").has_value()) << "the dialog opened in the folder saved in before";
+}
+
 // A name code page 932 lacks (hangul, an emoji), dropped as Explorer drops
 // it: the program works on the Unicode name, shows it whole and writes a
 // UTF-8 page, the Shift-JIS text converted for it.
@@ -605,7 +741,9 @@ TEST_F(FileModeScenario, FirstDroppedFileDecidesAlone) {
 // UTF-8 the title and the body text that a browser must show. Short and
 // mostly-ASCII Shift-JIS pages are the ones a browser's detector guesses
 // wrong without a declaration.
-TEST(BrowserPages, Written) {
+class BrowserPages : public Needing<Premise::JapaneseSystem> {};
+
+TEST_F(BrowserPages, Written) {
     struct BrowserPage {
         std::string Name;
         std::string Source;   // the file's name in the work folder
@@ -619,8 +757,8 @@ TEST(BrowserPages, Written) {
         {"memo-utf8", MEMO ".txt", U8(u8"日本語のメモ 😀 한국어"), U8(u8"メモ.txt"), U8(u8"日本語のメモ 😀 한국어")},
         {"utf16", "utf16.txt", Utf16File(u"Grüße „ok“ 😀", false), "utf16.txt", U8(u8"Grüße „ok“ 😀")},
     };
-    const std::string folder = BROWSER_PAGES_FOLDER "\\";
-    CreateDirectoryA(BROWSER_PAGES_FOLDER, nullptr);
+    const std::string folder = BrowserPagesFolder() + "\\";
+    CreateDirectoryA(BrowserPagesFolder().c_str(), nullptr);
     EmptyFolder(folder);
     CreateDirectoryA(WorkFolder().c_str(), nullptr);
     EmptyFolder(WorkFolder());
@@ -634,6 +772,37 @@ TEST(BrowserPages, Written) {
         ASSERT_NO_FATAL_FAILURE(WriteBytes(folder + page.Name + ".expected", page.Title + "\n" + page.Body + "\n"));
     }
     EmptyFolder(WorkFolder());
+}
+
+// A Windows set to UTF-8 system-wide (GetACP() 65001 for a program
+// without a manifest entry, this test program included): a file that is not
+// UTF-8 is read in the legacy code page of the Japanese user locale, 932,
+// and its page declares Shift_JIS with the file's bytes as they are.
+class FileModeUnderTheUtf8Option : public Needing<Premise::SystemWideUtf8, Premise::JapaneseUserLocale> {
+protected:
+    void SetUp() override {
+        Needing::SetUp();
+        if (IsSkipped()) return;
+        CreateDirectoryA(WorkFolder().c_str(), nullptr);
+        EmptyFolder(WorkFolder());
+    }
+    void TearDown() override { EmptyFolder(WorkFolder()); }
+};
+
+TEST_F(FileModeUnderTheUtf8Option, ShiftJisFileGivesAShiftJisPage) {
+    // The boxes read as ANSI come back in UTF-8 here: the title question is
+    // told by its Unicode text.
+    wchar_t title[512] = {};
+    ASSERT_GT(MultiByteToWideChar(932, MB_ERR_INVALID_CHARS, TitleQuestion, -1, title, 512), 0);
+    const std::wstring titleQuestion = title;
+    const std::string source = "\xB1\xB2\xB3 \x93\xFA\x96\x7B";  // ｱｲｳ 日本 in code page 932, not UTF-8
+    ASSERT_NO_FATAL_FAILURE(WriteBytes(WorkFolder() + "sj.txt", source));
+    const auto noToTheTitle = [&](const Box& box) { return box.TextW == titleQuestion ? IDNO : IDYES; };
+    const RunResult run = RunBrhtml(" \"" + WorkFolder() + "sj.txt\"", SavingAs("", noToTheTitle));
+    ASSERT_EQ(RunFaults(run, 0), "");
+    const std::optional<std::string> page = ReadWholeFile(WorkFolder() + "sj.html");
+    ASSERT_TRUE(page.has_value()) << "no page written";
+    EXPECT_EQ(Hex(*page), Hex(Page("sj.txt", source)));
 }
 
 INSTANTIATE_TEST_SUITE_P(Scenarios, FileModeScenario, testing::ValuesIn(Scenarios()),

@@ -1,5 +1,6 @@
 #include "harness.h"
 
+#include <commctrl.h>
 #include <psapi.h>
 
 #include <algorithm>
@@ -40,21 +41,83 @@ std::string ClassName(HWND window) {
     return name;
 }
 
-// The edit field inside the save dialog's file-name combo box (cmb13), or
-// the plain edit (edt1) of older dialogs.
-HWND NameField(HWND dialog) {
-    if (HWND combo = GetDlgItem(dialog, 0x47C)) {
-        if (HWND edit = FindWindowExA(combo, nullptr, "Edit", nullptr)) return edit;
-        return combo;
-    }
-    return GetDlgItem(dialog, 0x480);
+// Every descendant of the window, children's children included, in the
+// order EnumChildWindows gives them.
+std::vector<HWND> Descendants(HWND window) {
+    std::vector<HWND> found;
+    EnumChildWindows(
+        window,
+        [](HWND child, LPARAM param) {
+            reinterpret_cast<std::vector<HWND>*>(param)->push_back(child);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&found));
+    return found;
 }
 
-// The entries of the file-type combo box (cmb1). Read with the W messages:
-// the A ones return only the first character across processes.
-std::vector<std::string> FileTypes(HWND dialog) {
+// The first of the windows with the ID and, unless nullptr, the class.
+HWND WithId(const std::vector<HWND>& windows, int id, const char* className) {
+    for (HWND window : windows)
+        if (GetDlgCtrlID(window) == id && (className == nullptr || ClassName(window) == className)) return window;
+    return nullptr;
+}
+
+HWND FirstEdit(HWND window) {
+    for (HWND child : Descendants(window))
+        if (ClassName(child) == "Edit") return child;
+    return nullptr;
+}
+
+bool Inside(HWND window, HWND ancestor) {
+    for (HWND up = GetParent(window); up != nullptr; up = GetParent(up))
+        if (up == ancestor) return true;
+    return false;
+}
+
+// The controls of a save dialog that the tests read and fill in. The
+// classic dialog has them as direct children: the file-name combo box
+// (cmb13, 0x47C) with an edit inside, or a plain edit (edt1, 0x480) in older
+// ones, and the file-type combo box (cmb1, 0x470). Windows' Common Item
+// Dialog keeps the same IDs for them but deep inside a DUIViewWndClassName /
+// DirectUIHWND tree; where the IDs are missing, its name field is the edit of
+// a combo box in that tree, and its file types the combo box there without
+// an edit.
+struct SaveControls {
+    HWND NameField = nullptr;
+    HWND FileTypes = nullptr;
+};
+
+SaveControls FindSaveControls(HWND dialog) {
+    const std::vector<HWND> descendants = Descendants(dialog);
+    SaveControls controls;
+    // The name's combo box may be a ComboBoxEx32, its edit a grandchild.
+    if (HWND combo = WithId(descendants, 0x47C, nullptr)) {
+        HWND edit = FirstEdit(combo);
+        controls.NameField = edit != nullptr ? edit : combo;
+    } else {
+        controls.NameField = WithId(descendants, 0x480, "Edit");
+    }
+    controls.FileTypes = WithId(descendants, 0x470, "ComboBox");
+
+    HWND view = nullptr;
+    for (HWND child : descendants)
+        if (ClassName(child) == "DUIViewWndClassName") view = child;
+    if (view == nullptr) return controls;
+    for (HWND child : descendants) {
+        if (!Inside(child, view) || ClassName(child) != "ComboBox") continue;
+        HWND edit = FirstEdit(child);
+        if (edit != nullptr && controls.NameField == nullptr) controls.NameField = edit;
+        if (edit == nullptr && controls.FileTypes == nullptr) controls.FileTypes = child;
+    }
+    return controls;
+}
+
+HWND NameField(HWND dialog) { return FindSaveControls(dialog).NameField; }
+
+// The entries of the file-type combo box. Read with the W messages: the A
+// ones return only the first character across processes.
+std::vector<std::string> FileTypes(HWND combo) {
     std::vector<std::string> types;
-    HWND combo = GetDlgItem(dialog, 0x470);
     if (combo == nullptr) return types;
     const LRESULT count = SendMessageW(combo, CB_GETCOUNT, 0, 0);
     for (LRESULT i = 0; i < count; ++i) {
@@ -72,14 +135,17 @@ Box ReadBox(HWND window) {
     box.Caption = WindowText(window);
     box.CaptionW = WindowTextW(window);
     box.HasOwner = GetWindow(window, GW_OWNER) != nullptr;
-    box.IsSaveDialog = GetDlgItem(window, 0x47C) != nullptr || GetDlgItem(window, 0x480) != nullptr;
+    const SaveControls save = FindSaveControls(window);
+    box.IsSaveDialog = save.NameField != nullptr;
     if (box.IsSaveDialog) {
-        box.FileName = WindowText(NameField(window));
-        box.FileNameW = WindowTextW(NameField(window));
-        box.FileTypes = FileTypes(window);
+        box.FileName = WindowText(save.NameField);
+        box.FileNameW = WindowTextW(save.NameField);
+        box.FileTypes = FileTypes(save.FileTypes);
         return box;
     }
+    bool drawnByDirectUi = false;
     for (HWND child = GetWindow(window, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT)) {
+        if (ClassName(child) == "DirectUIHWND") drawnByDirectUi = true;
         if (ClassName(child) != "Static") continue;
         const LONG style = GetWindowLongA(child, GWL_STYLE);
         if ((style & SS_TYPEMASK) == SS_ICON) continue;
@@ -94,6 +160,12 @@ Box ReadBox(HWND window) {
         if (button == nullptr || !IsWindowVisible(button)) continue;
         box.Buttons.push_back(id);
         if ((GetWindowLongA(button, GWL_STYLE) & 0x0F) == BS_DEFPUSHBUTTON) box.DefaultButton = id;
+    }
+    // A task dialog's text lies in its DirectUIHWND child, which no window
+    // message reads: say so rather than leave an empty text that looks read.
+    if (drawnByDirectUi && box.TextW.empty()) {
+        box.IsTaskDialog = true;
+        box.Unread = "a task dialog: its text and buttons are drawn by DirectUIHWND, not held by windows";
     }
     return box;
 }
@@ -142,11 +214,72 @@ bool OpenClipboardRetrying(HWND owner) {
 
 }  // namespace
 
-std::string BrhtmlPath() {
-    char path[MAX_PATH] = {};
-    if (GetEnvironmentVariableA("BRHTML_EXE", path, sizeof path) > 0) return path;
-    return BRHTML_EXE_DEFAULT;
+std::string TestPath(const char* variable, const char* relativeToOwnFolder) {
+    std::vector<char> value(32768);
+    const DWORD length =
+        variable != nullptr ? GetEnvironmentVariableA(variable, value.data(), static_cast<DWORD>(value.size())) : 0;
+    if (length > 0 && length < value.size()) return std::string(value.data(), length);
+
+    std::vector<wchar_t> own(32768);
+    const DWORD ownLength = GetModuleFileNameW(nullptr, own.data(), static_cast<DWORD>(own.size()));
+    std::wstring folder(own.data(), ownLength < own.size() ? ownLength : 0);
+    folder.erase(folder.find_last_of(L'\\') + 1);  // npos + 1: nothing left, a path relative to the current folder
+    const std::wstring relative(relativeToOwnFolder, relativeToOwnFolder + std::strlen(relativeToOwnFolder));
+    const std::wstring joined = folder + relative;
+    std::vector<wchar_t> full(32768);
+    const DWORD fullLength = GetFullPathNameW(joined.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+    const std::wstring whole =
+        fullLength > 0 && fullLength < full.size() ? std::wstring(full.data(), fullLength) : joined;
+    // The tests start programs and name files in the ANSI code page.
+    const int bytes = WideCharToMultiByte(CP_ACP, 0, whole.data(), static_cast<int>(whole.size()), nullptr, 0,
+                                          nullptr, nullptr);
+    std::string path(static_cast<std::size_t>(bytes > 0 ? bytes : 0), '\0');
+    if (bytes > 0)
+        WideCharToMultiByte(CP_ACP, 0, whole.data(), static_cast<int>(whole.size()), path.data(), bytes, nullptr,
+                            nullptr);
+    return path;
 }
+
+bool RunningUnderWine() { return GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr; }
+
+std::optional<std::string> MissingPremise(Premise premise) {
+    const UINT codePage = GetACP();
+    const std::string ansi = "the ANSI code page is " + std::to_string(codePage);
+    switch (premise) {
+    case Premise::JapaneseSystem:
+        if (codePage != 932) return ansi + ", not 932 (a Japanese system)";
+        break;
+    case Premise::JapaneseUserLocale:
+        if (const LCID user = GetUserDefaultLCID(); user != 0x411) {
+            char hex[16] = {};
+            wsprintfA(hex, "0x%04lX", static_cast<unsigned long>(user));
+            return std::string("the user locale is ") + hex +
+                   ", not 0x0411 (Japanese), which the clipboard gets as CF_LOCALE";
+        }
+        break;
+    case Premise::WesternSystem:
+        if (codePage != 1252) return ansi + ", not 1252 (a Western system)";
+        break;
+    case Premise::RealWindows:
+    case Premise::SystemWideUtf8:
+        if (RunningUnderWine()) {
+            using Version = const char*(CDECL*)();
+            const auto version = reinterpret_cast<Version>(
+                reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version")));
+            return std::string("running under Wine ") + version() + ", where only Windows can answer";
+        }
+        // This program has no manifest entry for UTF-8: 65001 here is the
+        // system-wide option.
+        if (premise == Premise::SystemWideUtf8 && codePage != 65001)
+            return ansi + ", not 65001: the system-wide UTF-8 option is off";
+        break;
+    }
+    return std::nullopt;
+}
+
+std::string BrhtmlPath() { return TestPath("BRHTML_EXE", "..\\..\\brhtml.exe"); }
+
+std::string BrowserPagesFolder() { return TestPath("BRHTML_BROWSER_PAGES", "..\\..\\browser-pages"); }
 
 void SaveAs(HWND dialog, const std::string& name) {
     if (!name.empty()) SendMessageA(NameField(dialog), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(name.c_str()));
@@ -246,19 +379,23 @@ RunResult Run(const Start& start, const BoxHandler& handler, DWORD timeoutMs, DW
             if (answered.count(window) != 0) continue;
             const double seenAfter = secondsSinceStart();
             // Let the box finish filling its controls.
-            Sleep(GetDlgItem(window, 0x47C) != nullptr ? 500 : 50);
+            Sleep(FindSaveControls(window).NameField != nullptr ? 500 : 50);
             Box box = ReadBox(window);
             box.SeenAfter = seenAfter;
             result.Boxes.push_back(box);
             int answer = handler(box, window);
             if (answer == Unscripted) {
-                result.Problems.push_back("unscripted box: " + Hex(box.Caption) + ": " + Hex(box.Text));
+                result.Problems.push_back("unscripted box: " + Hex(box.Caption) + ": " +
+                                          (box.Unread.empty() ? Hex(box.Text) : "text unread, " + box.Unread));
                 answer = IDCANCEL;
                 for (int id : {IDOK, IDCANCEL, IDNO})
                     for (int present : box.Buttons)
                         if (present == id) answer = id;
             }
-            if (answer != 0) PostMessageA(window, WM_COMMAND, static_cast<WPARAM>(answer), 0);
+            // A task dialog's buttons are no windows: it is told which one
+            // to press.
+            if (answer != 0)
+                PostMessageA(window, box.IsTaskDialog ? TDM_CLICK_BUTTON : WM_COMMAND, static_cast<WPARAM>(answer), 0);
             answered.insert(window);
         }
     }
@@ -411,6 +548,7 @@ struct RenderingClipboardOwner::Copy {
     bool NeverRendered;
     HANDLE Copied;   // set once the copy is made, or could not be
     HANDLE Release;  // set when a stuck rendering may return and the owner end
+    UINT OfferedFirst;
     std::vector<UINT> Offered;
     volatile LONG Requests = 0;
     HWND Window = nullptr;
@@ -425,7 +563,8 @@ LRESULT CALLBACK RenderingOwnerProc(HWND window, UINT message, WPARAM wParam, LP
     case WM_RENDERFORMAT: {
         InterlockedIncrement(&copy->Requests);
         const auto format = static_cast<UINT>(wParam);
-        if (copy->NeverRendered && format == copy->Offered.back()) {
+        const bool lastNeverRendered = copy->NeverRendered && !copy->Offered.empty() && format == copy->Offered.back();
+        if (lastNeverRendered || (copy->OfferedFirst != 0 && format == copy->OfferedFirst)) {
             WaitForSingleObject(copy->Release, INFINITE);
             return 0;
         }
@@ -462,6 +601,7 @@ DWORD WINAPI CopyAndRender(void* param) {
         SetWindowLongPtrA(copy->Window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(copy));
         if (OpenClipboardRetrying(copy->Window)) {
             copy->Made = EmptyClipboard() != FALSE;
+            if (copy->OfferedFirst != 0) SetClipboardData(copy->OfferedFirst, nullptr);
             HGLOBAL text = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, copy->Text.size() + 1);
             if (text != nullptr) {
                 std::memcpy(GlobalLock(text), copy->Text.data(), copy->Text.size());
@@ -485,9 +625,10 @@ DWORD WINAPI CopyAndRender(void* param) {
 
 }  // namespace
 
-RenderingClipboardOwner::RenderingClipboardOwner(std::string text, int formats, DWORD renderMs, bool neverRendered)
+RenderingClipboardOwner::RenderingClipboardOwner(std::string text, int formats, DWORD renderMs, bool neverRendered,
+                                                 UINT offeredFirst)
     : copy_(new Copy{std::move(text), formats, renderMs, neverRendered, CreateEventA(nullptr, TRUE, FALSE, nullptr),
-                     CreateEventA(nullptr, TRUE, FALSE, nullptr), {}, 0, nullptr, false}) {
+                     CreateEventA(nullptr, TRUE, FALSE, nullptr), offeredFirst, {}, 0, nullptr, false}) {
     thread_ = CreateThread(nullptr, 0, CopyAndRender, copy_, 0, nullptr);
     if (thread_ == nullptr) return;
     WaitForSingleObject(copy_->Copied, INFINITE);

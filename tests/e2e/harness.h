@@ -8,6 +8,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "hex.h"
@@ -26,10 +27,16 @@ struct Box {
     int DefaultButton = 0;
     bool HasOwner = false;
     bool IsSaveDialog = false;
+    // A task dialog (as Windows may ask whether to overwrite): its text and
+    // buttons are drawn inside one DirectUIHWND child, not held by windows
+    // of their own, so Text and Buttons stay empty and Unread says why.
+    bool IsTaskDialog = false;
+    std::string Unread;  // empty when the box's text was read
     // From just before the process was started to when this box was found.
     double SeenAfter = 0;
-    // Of a save dialog: the name field (Wine shows the name part of the
-    // proposed path) and the file-type entries.
+    // Of a save dialog, the classic one or the Common Item Dialog, found by
+    // walking its window tree: the name field (Wine shows the name part of
+    // the proposed path) and the file-type entries.
     std::string FileName;
     std::wstring FileNameW;
     std::vector<std::string> FileTypes;
@@ -64,6 +71,19 @@ std::vector<std::string> RowNames(const std::vector<Row>& rows) {
     return names;
 }
 
+// Whether two module names in a report are the same module. File names
+// compare without case, and the spelling differs between systems: Windows
+// names a system module as it was loaded (KERNELBASE.dll), Wine in lower
+// case (kernelbase.dll). Module names are ASCII.
+template <class Char>
+bool SameModuleName(std::basic_string_view<Char> a, std::basic_string_view<Char> b) {
+    const auto fold = [](Char c) { return c >= Char('A') && c <= Char('Z') ? Char(c - Char('A') + Char('a')) : c; };
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (fold(a[i]) != fold(b[i])) return false;
+    return true;
+}
+
 // The exit code of a run that never ended by itself; no scenario expects it.
 inline constexpr DWORD NoExitCode = 0xFFFFFFFE;
 
@@ -93,8 +113,36 @@ using BoxHandler = std::function<int(const Box& box, HWND window)>;
 // keeps the proposed name) and presses Save.
 void SaveAs(HWND dialog, const std::string& name);
 
-// The path of brhtml.exe that the tests drive.
+// A path the test programs use: the environment variable's value when it is
+// set (nullptr: none is looked at), else the path relative to the folder of
+// this test program (<build>\tests\e2e\ in the build), made whole. No path of the machine
+// that built them is compiled in, so the test programs run from wherever
+// the build folder lies, under Wine or on Windows.
+std::string TestPath(const char* variable, const char* relativeToOwnFolder);
+
+// Whether this program runs under Wine rather than on Windows.
+bool RunningUnderWine();
+
+// What a test needs of the machine it runs on.
+enum class Premise {
+    JapaneseSystem,      // ANSI code page 932
+    JapaneseUserLocale,  // user locale 0x411, which the program writes as CF_LOCALE
+    WesternSystem,       // ANSI code page 1252
+    RealWindows,         // not Wine: where only Windows can show the behaviour
+    SystemWideUtf8,      // a real Windows with the system-wide UTF-8 option: code page 65001 without a manifest
+};
+
+// Why this machine does not meet the premise, to skip with; nothing when it
+// does.
+std::optional<std::string> MissingPremise(Premise premise);
+
+// The path of brhtml.exe that the tests drive: BRHTML_EXE, else
+// <build>\brhtml.exe.
 std::string BrhtmlPath();
+
+// The folder the browser check reads its pages from: BRHTML_BROWSER_PAGES,
+// else <build>\browser-pages.
+std::string BrowserPagesFolder();
 
 // How often a run looks for new boxes, in milliseconds: by default often
 // enough for the scenarios; a benchmark that times the first box looks more
@@ -194,11 +242,13 @@ private:
 // asked (delayed rendering), as office programs, remote-desktop and virtual
 // machine clipboards do: each request takes renderMs, and the last format,
 // if neverRendered, is never rendered (its request returns only when this
-// object ends). Its window answers every other message at once. Owns the
-// clipboard while this object lives.
+// object ends). A format offeredFirst (0: none) is offered before the text
+// and never rendered either. Its window answers every other message at
+// once. Owns the clipboard while this object lives.
 class RenderingClipboardOwner {
 public:
-    RenderingClipboardOwner(std::string text, int formats, DWORD renderMs, bool neverRendered);
+    RenderingClipboardOwner(std::string text, int formats, DWORD renderMs, bool neverRendered,
+                            UINT offeredFirst = 0);
     ~RenderingClipboardOwner();
     RenderingClipboardOwner(const RenderingClipboardOwner&) = delete;
     RenderingClipboardOwner& operator=(const RenderingClipboardOwner&) = delete;

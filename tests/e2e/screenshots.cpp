@@ -1,7 +1,8 @@
 // Takes a picture of every prompt of both modes, the error report and the
 // save dialog, as the real brhtml.exe shows them under Wine. The pictures go
-// to the Unix folder given as the only argument; ImageMagick's import takes
-// them, started as a Unix program (Wine starts those as it starts its own).
+// to the folder given as the only argument, named as Windows programs name
+// it; ImageMagick's import takes them, started as a Unix program with the
+// folder's Unix name (Wine starts those as it starts its own).
 
 #include <windows.h>
 
@@ -15,15 +16,26 @@ namespace {
 
 using namespace brhtml::e2e;
 
-std::string folder;  // the Unix folder for the pictures, from the command line
+std::string folder;      // the folder for the pictures, from the command line
+std::string unixFolder;  // the same as Unix names it, for import
+
+// The Unix name Wine gives a Windows path, or nothing outside Wine.
+std::string UnixName(const std::string& path) {
+    using Convert = char*(CDECL*)(const wchar_t*);
+    const auto convert = reinterpret_cast<Convert>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "wine_get_unix_file_name")));
+    wchar_t wide[MAX_PATH] = {};
+    if (convert == nullptr || MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, wide, MAX_PATH) == 0) return "";
+    char* unix = convert(wide);
+    if (unix == nullptr) return "";
+    const std::string name = unix;
+    HeapFree(GetProcessHeap(), 0, unix);
+    return name;
+}
 
 // Waits until the picture is written: Wine gives no handle to wait on for a
 // Unix program, so the file's size tells, once it stops growing.
-void WaitForFile(const std::string& unixPath) {
-    const std::string path = "Z:" + unixPath;
-    std::string windowsPath = path;
-    for (char& c : windowsPath)
-        if (c == '/') c = '\\';
+void WaitForFile(const std::string& windowsPath) {
     LONGLONG last = -1;
     for (int i = 0; i < 200; ++i) {
         Sleep(100);
@@ -39,12 +51,12 @@ void Shoot(HWND window, const std::string& name) {
     Sleep(400);  // let the box finish painting
     RECT rect;
     GetWindowRect(window, &rect);
-    const std::string file = folder + "/" + name + ".png";
-    DeleteFileA(("Z:" + file).c_str());
+    const std::string file = folder + "\\" + name + ".png";
+    DeleteFileA(file.c_str());
     char geometry[64];
     std::snprintf(geometry, sizeof geometry, "%ldx%ld+%ld+%ld", rect.right - rect.left, rect.bottom - rect.top,
                   rect.left, rect.top);
-    std::string command = "/usr/bin/import -window root -crop " + std::string(geometry) + " +repage " + file;
+    std::string command = "/usr/bin/import -window root -crop " + std::string(geometry) + " +repage " + unixFolder + "/" + name + ".png";
     STARTUPINFOA startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process{};
@@ -110,10 +122,15 @@ int NoClipboard() {
 
 int main(int argc, char** argv) {
     if (argc != 2 && !(argc == 3 && std::string(argv[2]) == "--western")) {
-        std::printf("usage: brhtml_screenshots <unix folder for the pictures> [--western]\n");
+        std::printf("usage: brhtml_screenshots <folder for the pictures> [--western]\n");
         return 2;
     }
     folder = argv[1];
+    unixFolder = UnixName(folder);
+    if (unixFolder.empty()) {
+        std::printf("%s has no Unix name: the pictures are taken under Wine only\n", folder.c_str());
+        return 2;
+    }
     WaitForDesktop();
     if (argc == 3) return WesternQuestion();
 

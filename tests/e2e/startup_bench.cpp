@@ -72,9 +72,10 @@ struct Program {
 
 int main(int argc, char** argv) {
     WaitForDesktop();
-    std::vector<Program> programs{{"brhtml.exe", BrhtmlPath(), {}, {}},
-                                  {"one_box.exe, with brhtml's manifest", ONE_BOX_THEMED_EXE, {}, {}},
-                                  {"one_box.exe", ONE_BOX_EXE, {}, {}}};
+    std::vector<Program> programs{
+        {"brhtml.exe", BrhtmlPath(), {}, {}},
+        {"one_box.exe, with brhtml's manifest", TestPath("BRHTML_ONE_BOX_THEMED_EXE", "one_box_themed.exe"), {}, {}},
+        {"one_box.exe", TestPath("BRHTML_ONE_BOX_EXE", "one_box.exe"), {}, {}}};
     for (int i = 1; i < argc; ++i) programs.push_back({argv[i], argv[i], {}, {}});
 
     for (const Program& program : programs) TimeRun(program.Name + " warm-up", program.Path);

@@ -23,6 +23,7 @@
 
 #include "app/version.h"
 #include "harness.h"
+#include "premises.h"
 #include "unicode_report.h"
 
 namespace brhtml::e2e {
@@ -36,11 +37,12 @@ std::string Bytes(std::u16string_view text) {
     return std::string(reinterpret_cast<const char*>(text.data()), text.size() * 2);
 }
 
-// Runs the test build unless BRHTML_EXE names another exe.
+// Runs the test build: BRHTML_UTF8_EXE, else <build>\utf8\brhtml.exe. A
+// BRHTML_EXE meant for the other suites does not change it.
 class Utf8Exe : public testing::Environment {
 public:
     void SetUp() override {
-        if (GetEnvironmentVariableA("BRHTML_EXE", nullptr, 0) == 0) SetEnvironmentVariableA("BRHTML_EXE", BRHTML_UTF8_EXE);
+        SetEnvironmentVariableA("BRHTML_EXE", TestPath("BRHTML_UTF8_EXE", "..\\..\\utf8\\brhtml.exe").c_str());
     }
 };
 
@@ -151,7 +153,8 @@ int NoToTheTitle(const Box& box) { return box.TextW == TitleQuestion ? IDNO : ID
 class Utf8System : public testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_EQ(GetACP(), 932u) << "not started as a Japanese system";
+        SkipWithout({Premise::JapaneseSystem});
+        if (IsSkipped()) return;
         CreateDirectoryW(WorkFolder().c_str(), nullptr);
     }
 
@@ -236,8 +239,8 @@ TEST_F(Utf8System, FragmentsWrittenAsUnicode) {
 // "<name>.expected" holds the title and body text a browser must show.
 void WriteForBrowser(const std::string& name, const std::string& page, const std::string& title,
                      const std::string& body) {
-    const std::string folder = BROWSER_PAGES_FOLDER "\\";
-    CreateDirectoryA(BROWSER_PAGES_FOLDER, nullptr);
+    const std::string folder = BrowserPagesFolder() + "\\";
+    CreateDirectoryA(BrowserPagesFolder().c_str(), nullptr);
     ASSERT_TRUE(WriteWholeFile(folder + name + ".html", page)) << "cannot write the page for the browser";
     ASSERT_TRUE(WriteWholeFile(folder + name + ".expected", title + "\n" + body + "\n"));
 }

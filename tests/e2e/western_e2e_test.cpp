@@ -14,6 +14,7 @@
 
 #include "app/version.h"
 #include "harness.h"
+#include "premises.h"
 #include "unicode_report.h"
 
 namespace brhtml::e2e {
@@ -55,7 +56,8 @@ int NoToTheTitle(const Box& box) { return box.TextW == TitleQuestion ? IDNO : ID
 class WesternSystem : public testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_EQ(GetACP(), 1252u) << "not started as a Western system";
+        SkipWithout({Premise::WesternSystem});
+        if (IsSkipped()) return;
         CreateDirectoryW(WorkFolder().c_str(), nullptr);
     }
 };
