@@ -2,10 +2,14 @@
 # Opens the pages that brhtml.exe wrote for the browser check in Chromium,
 # headless, and checks that each page's title and body text arrive as the
 # characters they are: <name>.expected beside <name>.html holds them in
-# UTF-8, one line each. Every page named below must be there.
+# UTF-8, one line each. Every page named must be there: those after the
+# folder, or without them every page the suites write.
+#   browser_check.sh FOLDER [PAGE...]
 set -euo pipefail
 folder=$(realpath -- "$1")
-pages=(kana mostly-ascii memo-utf8 utf16 utf8-shift-jis utf8-memo)
+shift
+pages=("$@")
+[ ${#pages[@]} -gt 0 ] || pages=(kana mostly-ascii memo-utf8 utf16 utf8-shift-jis utf8-memo)
 
 profile=$(mktemp -d /tmp/brhtml-chromium.XXXXXX)
 trap 'rm -rf "$profile"' EXIT

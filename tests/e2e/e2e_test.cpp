@@ -275,6 +275,10 @@ ClipFormat UnicodeText(std::u16string_view text) { return {CF_UNICODETEXT, Utf16
 // lacks or only approximates comes back whole, as Unicode; what it holds
 // takes the ANSI route as before.
 TEST_F(ClipboardMode, UnicodeText) {
+    // What a reader gets as CF_TEXT beside CF_UNICODETEXT is converted in
+    // the code page of the clipboard's locale.
+    SkipWithout({Premise::JapaneseUserLocale});
+    if (IsSkipped()) return;
     const std::vector<UnicodeScenario> scenarios = {
         {"emoji, hangul and accented letters", {UnicodeText(u"café <b>😀</b> 한국어\r\nhttp://x.jp/")},
          {Ask(LineBreakQuestion, IDYES), Ask(ClipboardSpecialCharsQuestion, IDYES), UrlAsk("http://x.jp/", IDYES)},
@@ -321,6 +325,8 @@ TEST_F(ClipboardMode, UnicodeText) {
 }
 
 TEST_F(ClipboardMode, UnicodeTextOfTheResultIsRight) {
+    SkipWithout({Premise::JapaneseUserLocale});
+    if (IsSkipped()) return;
     ASSERT_TRUE(PutClipboard({{CF_TEXT, "日本語"}}));
     const RunResult run = RunBrhtml("", Script({IDYES}));
     ASSERT_EQ(RunFaults(run, 0), "");

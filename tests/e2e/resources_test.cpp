@@ -65,7 +65,13 @@ TEST(Resources, ManifestAndIcon) {
         SCOPED_TRACE(part);
         EXPECT_NE(manifest.find(part), std::string::npos);
     }
+#ifdef BRHTML_TEST_CODE_PAGE
+    // A test build beside its own test programs: the code page its manifest
+    // sets, and only that.
+    EXPECT_NE(manifest.find(">" BRHTML_TEST_CODE_PAGE "</activeCodePage>"), std::string::npos);
+#else
     EXPECT_EQ(manifest.find("activeCodePage"), std::string::npos) << "the program uses the system's code page";
+#endif
     EXPECT_NE(FindResourceA(exe, MAKEINTRESOURCEA(1), MAKEINTRESOURCEA(14)), nullptr) << "no icon";
     FreeLibrary(exe);
 }

@@ -1,12 +1,18 @@
 // Takes a picture of every prompt of both modes, the error report and the
-// save dialog, as the real brhtml.exe shows them under Wine. The pictures go
-// to the folder given as the only argument, named as Windows programs name
-// it; ImageMagick's import takes them, started as a Unix program with the
-// folder's Unix name (Wine starts those as it starts its own).
+// save dialog, as the real brhtml.exe shows them. The pictures go to the
+// folder given as the first argument, named as Windows programs name it.
+// Under Wine ImageMagick's import takes them as PNG, started as a Unix
+// program with the folder's Unix name (Wine starts those as it starts its
+// own); on Windows, or with --bmp, the program copies each box from the
+// screen itself into a BMP file. It fails when a box did not come or its
+// picture is missing or blank.
+//
+//   brhtml_screenshots FOLDER [--western] [--bmp]
 
 #include <windows.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -17,7 +23,8 @@ namespace {
 using namespace brhtml::e2e;
 
 std::string folder;      // the folder for the pictures, from the command line
-std::string unixFolder;  // the same as Unix names it, for import
+std::string unixFolder;  // the same as Unix names it, for import; empty: BMP files
+int missing = 0;         // pictures that were not taken
 
 // The Unix name Wine gives a Windows path, or nothing outside Wine.
 std::string UnixName(const std::string& path) {
@@ -35,20 +42,89 @@ std::string UnixName(const std::string& path) {
 
 // Waits until the picture is written: Wine gives no handle to wait on for a
 // Unix program, so the file's size tells, once it stops growing.
-void WaitForFile(const std::string& windowsPath) {
+bool WaitForFile(const std::string& windowsPath) {
     LONGLONG last = -1;
     for (int i = 0; i < 200; ++i) {
         Sleep(100);
         WIN32_FILE_ATTRIBUTE_DATA data;
         if (!GetFileAttributesExA(windowsPath.c_str(), GetFileExInfoStandard, &data)) continue;
         const LONGLONG size = (LONGLONG(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
-        if (size > 0 && size == last) return;
+        if (size > 0 && size == last) return true;
         last = size;
     }
+    return false;
+}
+
+// The window as the screen shows it, into FOLDER\NAME.bmp (24 bits per
+// pixel, bottom-up, as BITMAPINFOHEADER describes it). False when the
+// copy failed or shows one colour only, as a screen nobody draws on does.
+bool SaveAsBitmap(HWND window, const std::string& name) {
+    RECT whole;
+    if (!GetWindowRect(window, &whole)) return false;
+    // Only what lies on the screen can be copied from it.
+    const RECT screenRect = {GetSystemMetrics(SM_XVIRTUALSCREEN), GetSystemMetrics(SM_YVIRTUALSCREEN),
+                             GetSystemMetrics(SM_XVIRTUALSCREEN) + GetSystemMetrics(SM_CXVIRTUALSCREEN),
+                             GetSystemMetrics(SM_YVIRTUALSCREEN) + GetSystemMetrics(SM_CYVIRTUALSCREEN)};
+    RECT rect;
+    if (!IntersectRect(&rect, &whole, &screenRect)) return false;
+    const int width = rect.right - rect.left, height = rect.bottom - rect.top;
+    if (width <= 0 || height <= 0) return false;
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 24;
+    info.bmiHeader.biCompression = BI_RGB;
+    const std::size_t stride = (static_cast<std::size_t>(width) * 3 + 3) & ~std::size_t{3};
+    const std::size_t size = stride * static_cast<std::size_t>(height);
+    HDC screen = GetDC(nullptr);
+    HDC memory = CreateCompatibleDC(screen);
+    void* bits = nullptr;
+    HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    bool copied = false;
+    if (memory != nullptr && bitmap != nullptr) {
+        HGDIOBJ old = SelectObject(memory, bitmap);
+        copied = BitBlt(memory, 0, 0, width, height, screen, rect.left, rect.top, SRCCOPY | CAPTUREBLT) != FALSE;
+        GdiFlush();
+        SelectObject(memory, old);
+    }
+    bool drawn = false;
+    if (copied) {
+        const auto* pixels = static_cast<const unsigned char*>(bits);
+        const auto rows = static_cast<std::size_t>(height), columns = static_cast<std::size_t>(width);
+        for (std::size_t y = 0; y < rows && !drawn; ++y)
+            for (std::size_t x = 1; x < columns && !drawn; ++x)
+                drawn = std::memcmp(pixels + y * stride + x * 3, pixels, 3) != 0;
+    }
+    bool written = false;
+    if (drawn) {
+        BITMAPFILEHEADER header{};
+        header.bfType = 0x4D42;  // "BM"
+        header.bfOffBits = sizeof header + sizeof info.bmiHeader;
+        header.bfSize = static_cast<DWORD>(header.bfOffBits + size);
+        std::string file(reinterpret_cast<const char*>(&header), sizeof header);
+        file.append(reinterpret_cast<const char*>(&info.bmiHeader), sizeof info.bmiHeader);
+        file.append(static_cast<const char*>(bits), size);
+        written = WriteWholeFile(folder + "\\" + name + ".bmp", file);
+    }
+    if (bitmap != nullptr) DeleteObject(bitmap);
+    if (memory != nullptr) DeleteDC(memory);
+    ReleaseDC(nullptr, screen);
+    return written;
 }
 
 void Shoot(HWND window, const std::string& name) {
     Sleep(400);  // let the box finish painting
+    if (unixFolder.empty()) {
+        if (SaveAsBitmap(window, name)) {
+            std::printf("%s.bmp\n", name.c_str());
+        } else {
+            std::printf("no picture of %s: the screen could not be copied or was blank\n", name.c_str());
+            ++missing;
+        }
+        return;
+    }
     RECT rect;
     GetWindowRect(window, &rect);
     const std::string file = folder + "\\" + name + ".png";
@@ -62,9 +138,16 @@ void Shoot(HWND window, const std::string& name) {
     PROCESS_INFORMATION process{};
     if (!CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process)) {
         std::printf("could not start import for %s\n", name.c_str());
+        ++missing;
         return;
     }
-    WaitForFile(file);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    if (!WaitForFile(file)) {
+        std::printf("no picture of %s: import wrote nothing\n", name.c_str());
+        ++missing;
+        return;
+    }
     std::printf("%s.png\n", name.c_str());
 }
 
@@ -73,6 +156,8 @@ struct Shot {
     int Answer;        // 0: keep the proposed name in the save dialog
 };
 
+// Runs brhtml.exe and answers its boxes in order; a box that never came
+// counts its picture as missing.
 void Run(const std::string& arguments, const std::vector<Shot>& shots) {
     std::size_t next = 0;
     RunBrhtml(arguments, [&](const Box&, HWND window) {
@@ -85,6 +170,11 @@ void Run(const std::string& arguments, const std::vector<Shot>& shots) {
         }
         return shot.Answer;
     });
+    for (std::size_t i = next; i < shots.size(); ++i) {
+        if (shots[i].Name.empty()) continue;
+        std::printf("no picture of %s: the box did not come\n", shots[i].Name.c_str());
+        ++missing;
+    }
 }
 
 // The file confirmation as a Western system shows it (run under
@@ -110,6 +200,10 @@ int WesternQuestion() {
         return IDNO;
     });
     DeleteFileW(source.c_str());
+    if (next == 0) {
+        std::printf("no picture of western-file-confirm: the box did not come\n");
+        ++missing;
+    }
     return 0;
 }
 
@@ -121,18 +215,29 @@ int NoClipboard() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2 && !(argc == 3 && std::string(argv[2]) == "--western")) {
-        std::printf("usage: brhtml_screenshots <folder for the pictures> [--western]\n");
+    bool western = false, bmp = false;
+    for (int i = 2; i < argc; ++i) {
+        const std::string option = argv[i];
+        if (option == "--western") {
+            western = true;
+        } else if (option == "--bmp") {
+            bmp = true;
+        } else {
+            argc = 0;
+        }
+    }
+    if (argc < 2) {
+        std::printf("usage: brhtml_screenshots <folder for the pictures> [--western] [--bmp]\n");
         return 2;
     }
     folder = argv[1];
-    unixFolder = UnixName(folder);
-    if (unixFolder.empty()) {
-        std::printf("%s has no Unix name: the pictures are taken under Wine only\n", folder.c_str());
-        return 2;
-    }
+    CreateDirectoryA(folder.c_str(), nullptr);
+    if (!bmp) unixFolder = UnixName(folder);
     WaitForDesktop();
-    if (argc == 3) return WesternQuestion();
+    if (western) {
+        if (WesternQuestion() != 0) return 1;
+        return missing == 0 ? 0 : 1;
+    }
 
     const std::string html = "Version:0.9\r\n<html><body><!--StartFragment--><b>x</b><!--EndFragment--></body></html>";
     if (!PutClipboard({{CF_TEXT, "<b>ようこそ</b>\r\n詳しくは http://example.com/ へ。\r\n"}, {HtmlFormat(), html}}))
@@ -163,5 +268,6 @@ int main(int argc, char** argv) {
     DeleteFileA(source.c_str());
 
     Run(" \"" + std::string(temp) + "missing.txt\"", {{"", IDYES}, {"error-report", IDOK}});
-    return 0;
+    if (missing > 0) std::printf("%d pictures missing\n", missing);
+    return missing == 0 ? 0 : 1;
 }

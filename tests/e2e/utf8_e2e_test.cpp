@@ -16,6 +16,7 @@
 
 #include <cstdio>
 #include <cwchar>
+#include <initializer_list>
 #include <iterator>
 #include <optional>
 #include <string>
@@ -150,8 +151,13 @@ std::string Page(const std::string& title, const std::string& body, const std::s
 
 int NoToTheTitle(const Box& box) { return box.TextW == TitleQuestion ? IDNO : IDYES; }
 
+struct FileRow;
+
 class Utf8System : public testing::Test {
 protected:
+    // Runs each file through the program and checks the page it saved.
+    void ExpectPages(std::initializer_list<FileRow> rows);
+
     void SetUp() override {
         SkipWithout({Premise::JapaneseSystem});
         if (IsSkipped()) return;
@@ -256,18 +262,29 @@ struct FileRow {
 
 std::string Utf16File(std::u16string_view text) { return "\xFF\xFE" + Bytes(text); }
 
-// Files of older programs are Shift-JIS; a page must still be UTF-8 through
-// and through. The string literals of this file are code page 932.
 TEST_F(Utf8System, FilesGiveUtf8Pages) {
-    const FileRow rows[] = {
+    ExpectPages({
         {"UTF-8", u"utf8.txt", U8(u8"Grüße 😀 日本 한\r\n"), Page("utf8.txt", U8(u8"Grüße 😀 日本 한<br>\r\n")), nullptr, ""},
         {"UTF-16", u"utf16.txt", Utf16File(u"한국 😀 „ok“"), Page("utf16.txt", U8(u8"한국 😀 „ok“")), nullptr, ""},
+    });
+}
+
+// Files of older programs are Shift-JIS, the code page of the user's
+// language; a page must still be UTF-8 through and through. The string
+// literals of this file are code page 932.
+TEST_F(Utf8System, ShiftJisFilesGiveUtf8Pages) {
+    SkipWithout({Premise::JapaneseUserLocale});
+    if (IsSkipped()) return;
+    ExpectPages({
         // 表示 is 95 5C 8E A6: its first character ends in a backslash.
         {"Shift-JIS", u"sjis.txt", "表示のテスト ｱｲｳ\r\n", Page("sjis.txt", U8(u8"表示のテスト ｱｲｳ<br>\r\n")),
          "utf8-shift-jis", U8(u8"表示のテスト ｱｲｳ<br>")},
         {"Shift-JIS under a Japanese name", u"メモ.txt", "日本語のメモ", Page(U8(u8"メモ.txt"), U8(u8"日本語のメモ")),
          "utf8-memo", U8(u8"日本語のメモ")},
-    };
+    });
+}
+
+void Utf8System::ExpectPages(std::initializer_list<FileRow> rows) {
     for (const FileRow& row : rows) {
         SCOPED_TRACE(row.Shows);
         const std::wstring source = WorkFolder() + W(row.Name);
@@ -296,6 +313,8 @@ TEST_F(Utf8System, FilesGiveUtf8Pages) {
 // space) would have to be replaced to make UTF-8: they stay as they are, in
 // a page that declares Shift_JIS.
 TEST_F(Utf8System, FileCodePage932DoesNotHoldKeepsItsBytes) {
+    SkipWithout({Premise::JapaneseUserLocale});
+    if (IsSkipped()) return;
     const std::wstring source = WorkFolder() + L"broken.txt";
     const std::wstring output = WorkFolder() + L"broken.html";
     DeleteFileW(output.c_str());

@@ -10,11 +10,16 @@ rem          It holds brhtml.exe, utf8\brhtml.exe (the test build whose
 rem          manifest sets the UTF-8 code page), tests\windows\probe.exe,
 rem          tests\unit\brhtml_unit_tests.exe and in tests\e2e\
 rem          brhtml_e2e_tests.exe, brhtml_e2e_western_tests.exe,
-rem          brhtml_e2e_utf8_tests.exe, fault_probe.exe and detach_mark.dll.
+rem          brhtml_e2e_utf8_tests.exe, fault_probe.exe and detach_mark.dll;
+rem          and ja\, the same layout once more for the suite ja: brhtml.exe,
+rem          tests\windows\probe.exe and in tests\e2e\ brhtml_e2e_tests.exe,
+rem          brhtml_e2e_utf8_tests.exe, fault_probe.exe and detach_mark.dll,
+rem          each with a manifest that sets the code page of the locale ja-JP.
 rem RESULTS  the folder the results go to (default: results in the current
 rem          folder): probe.txt, the system's code pages, locales, UI
-rem          language and keyboard layout; NAME.xml, the JUnit results of
-rem          each test program NAME.
+rem          language and keyboard layout; probe-ja.txt, the same as a
+rem          program of ja\ sees them; NAME.xml, the JUnit results of each
+rem          test program NAME.
 rem SUITE    which suites run (without it: %BRHTML_SUITES%), in this order
 rem          whatever order they are named in:
 rem            unit     the unit tests
@@ -24,17 +29,33 @@ rem            utf8     the end-to-end scenarios of utf8\brhtml.exe, whose
 rem                     manifest sets the UTF-8 code page (65001)
 rem            western  the end-to-end scenarios of a Western system
 rem                     (ANSI code page 1252)
-rem          Several as unit,e2e,utf8 or unit e2e utf8. With neither: unit
-rem          and utf8, and e2e on code page 932 or western on 1252.
+rem            ja       the scenarios of e2e and utf8 by the programs of ja\,
+rem                     on a system whose ANSI code page is not 932: they
+rem                     get 932 from their manifests where Windows honours a
+rem                     locale name there (Windows 11, Windows Server 2022
+rem                     and later, Wine; Windows 10 gives them the system's
+rem                     code page, and the suite fails at once). Rows that
+rem                     need the Japanese user locale are skipped.
+rem            screenshots  a picture of each box into RESULTS\screenshots
+rem                     (BMP files): those of a Japanese system, by
+rem                     tests\e2e\brhtml_screenshots.exe on code page 932,
+rem                     else by the one of ja\ (where it gets 932), and the
+rem                     file question as this system shows it; fails when a
+rem                     box did not come or its picture is blank.
+rem          Several as unit,e2e,utf8 or unit e2e utf8. With neither: unit;
+rem          e2e and utf8 on code page 932; western on 1252; ja on any other
+rem          where the programs of ja\ get 932.
 rem
 rem A process cannot change its ANSI code page: under Wine the locale outside
 rem Wine sets it (LC_ALL=ja_JP.UTF-8 for 932, LC_ALL=en_US.UTF-8 for 1252),
-rem so e2e and western run in two runs of this script.
+rem so e2e and western run in two runs of this script; a manifest can set
+rem it, which is how ja runs the Japanese scenarios beside western.
 rem
 rem The programs find what they run in the environment, all in BUILD:
 rem BRHTML_EXE, BRHTML_UTF8_EXE, BRHTML_FAULT_PROBE_EXE, and
 rem BRHTML_BROWSER_PAGES, the folder the pages for the browser check go to
-rem (BUILD\browser-pages unless it is set already).
+rem (BUILD\browser-pages unless it is set already; its subfolder ja for the
+rem suite ja).
 rem
 rem Exits with 0 only when every suite asked for ran and passed: a program
 rem that is missing, does not start, fails or writes no results fails the
@@ -92,10 +113,23 @@ echo FAILED: probe: %PROBE% did not run
 set /a FAILED+=1
 :probe_done
 
+rem The same as a program of ja\ sees it: its ANSI code page says whether
+rem this Windows honours the locale its manifest names.
+set "JA_ACP="
+set "JA_PROBE=%BUILD%\ja\tests\windows\probe.exe"
+if exist "%RESULTS%\probe-ja.txt" del "%RESULTS%\probe-ja.txt"
+if not exist "%JA_PROBE%" goto :ja_probe_done
+"%JA_PROBE%" > "%RESULTS%\probe-ja.txt"
+if errorlevel 1 goto :ja_probe_done
+for /f "usebackq tokens=1-4" %%a in ("%RESULTS%\probe-ja.txt") do if "%%a %%b %%c"=="ansi code page:" set "JA_ACP=%%d"
+echo ansi code page of the programs of ja\: %JA_ACP%
+:ja_probe_done
+
 if not "%SUITES%"=="" goto :suites_named
-set "SUITES=unit utf8"
+set "SUITES=unit"
 if "%ACP%"=="932" set "SUITES=unit e2e utf8"
-if "%ACP%"=="1252" set "SUITES=unit utf8 western"
+if "%ACP%"=="1252" set "SUITES=unit western"
+if not "%ACP%"=="932" if "%JA_ACP%"=="932" set "SUITES=%SUITES% ja"
 echo suites for code page %ACP%: %SUITES%
 :suites_named
 
@@ -103,6 +137,8 @@ set "WANT_unit="
 set "WANT_e2e="
 set "WANT_utf8="
 set "WANT_western="
+set "WANT_ja="
+set "WANT_screenshots="
 set "UNKNOWN_SUITE="
 for %%s in (%SUITES%) do call :want %%s
 if defined UNKNOWN_SUITE exit /b 2
@@ -114,6 +150,7 @@ set "DETACH_MARK=%BUILD%\tests\e2e\detach_mark.dll"
 set "BRHTML_UTF8_EXE=%UTF8_EXE%"
 set "BRHTML_FAULT_PROBE_EXE=%FAULT_PROBE%"
 if "%BRHTML_BROWSER_PAGES%"=="" set "BRHTML_BROWSER_PAGES=%BUILD%\browser-pages"
+set "PAGES=%BRHTML_BROWSER_PAGES%"
 
 if defined WANT_unit (
     set "BRHTML_EXE=%EXE%"
@@ -137,6 +174,43 @@ if defined WANT_western (
     call :run brhtml_e2e_western_tests "%BUILD%\tests\e2e\brhtml_e2e_western_tests.exe"
 )
 
+rem The programs of ja\ run the exe and the probe of ja\, and the UTF-8
+rem test build as it is (its manifest sets its code page already).
+if not defined WANT_ja goto :ja_done
+if not "%JA_ACP%"=="932" goto :ja_not_honoured
+set "BRHTML_EXE=%BUILD%\ja\brhtml.exe"
+set "BRHTML_FAULT_PROBE_EXE=%BUILD%\ja\tests\e2e\fault_probe.exe"
+set "BRHTML_BROWSER_PAGES=%PAGES%\ja"
+call :needs "%BUILD%\ja\brhtml.exe" "%BUILD%\ja\tests\e2e\fault_probe.exe" "%BUILD%\ja\tests\e2e\detach_mark.dll" "%UTF8_EXE%"
+call :run brhtml_e2e_ja_tests "%BUILD%\ja\tests\e2e\brhtml_e2e_tests.exe"
+call :run brhtml_e2e_utf8_ja_tests "%BUILD%\ja\tests\e2e\brhtml_e2e_utf8_tests.exe"
+set "BRHTML_BROWSER_PAGES=%PAGES%"
+goto :ja_done
+:ja_not_honoured
+echo FAILED: ja: the programs of ja\ run under code page %JA_ACP%, not 932: this Windows does not honour a locale name as the manifest's active code page
+set /a FAILED+=1
+:ja_done
+
+if not defined WANT_screenshots goto :screenshots_done
+set "SHOTS=%RESULTS%\screenshots"
+if exist "%SHOTS%\" rmdir /s /q "%SHOTS%"
+mkdir "%SHOTS%"
+set "BRHTML_EXE=%EXE%"
+set "SHOOTER=%BUILD%\tests\e2e\brhtml_screenshots.exe"
+if "%ACP%"=="932" goto :shoot
+set "BRHTML_EXE=%BUILD%\ja\brhtml.exe"
+set "SHOOTER=%BUILD%\ja\tests\e2e\brhtml_screenshots.exe"
+if "%JA_ACP%"=="932" goto :shoot
+echo FAILED: screenshots: neither this system nor the programs of ja\ run under code page 932
+set /a FAILED+=1
+goto :shoot_western
+:shoot
+call :picture "%SHOOTER%" "%SHOTS%"
+:shoot_western
+set "BRHTML_EXE=%EXE%"
+call :picture "%BUILD%\tests\e2e\brhtml_screenshots.exe" "%SHOTS%" --western
+:screenshots_done
+
 echo results in %RESULTS%
 if "%FAILED%"=="0" goto :passed
 echo FAILED: %FAILED% of the steps above
@@ -148,9 +222,9 @@ exit /b 0
 rem :want SUITE - marks a suite to run; a name no suite has sets
 rem UNKNOWN_SUITE.
 :want
-for %%k in (unit e2e utf8 western) do if /i "%~1"=="%%k" set "WANT_%%k=1"
-for %%k in (unit e2e utf8 western) do if /i "%~1"=="%%k" exit /b 0
-echo run.cmd: no suite named %~1, only unit, e2e, utf8 and western 1>&2
+for %%k in (unit e2e utf8 western ja screenshots) do if /i "%~1"=="%%k" set "WANT_%%k=1"
+for %%k in (unit e2e utf8 western ja screenshots) do if /i "%~1"=="%%k" exit /b 0
+echo run.cmd: no suite named %~1, only unit, e2e, utf8, western, ja and screenshots 1>&2
 set "UNKNOWN_SUITE=%~1"
 exit /b 0
 
@@ -164,6 +238,23 @@ set /a FAILED+=1
 :needs_next
 shift
 goto :needs
+
+rem :picture PROGRAM FOLDER [--western] - takes pictures with
+rem brhtml_screenshots.exe; fails the run when it is missing or fails.
+:picture
+if not exist "%~1" goto :picture_missing
+echo === screenshots %~3
+"%~1" "%~2" %~3 --bmp
+if errorlevel 1 goto :picture_failed
+exit /b 0
+:picture_missing
+echo FAILED: screenshots: %~1 does not exist
+set /a FAILED+=1
+exit /b 0
+:picture_failed
+echo FAILED: screenshots %~3: a picture is missing
+set /a FAILED+=1
+exit /b 0
 
 rem :run NAME PROGRAM - runs one test program with its results in
 rem RESULTS\NAME.xml; fails the run when the program is missing, does not
