@@ -9,6 +9,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <memory_resource>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -140,12 +141,15 @@ void HasSpecial(benchmark::State& state, const Text& input) {
     Run(state, input, [](const Text& in) { return br_conv::HasSpecialChars(in); });
 }
 
-void Escape(benchmark::State& state, const Text& input) {
-    Run(state, input, [](const Text& in) { return br_conv::EscapeSpecialChars(in); });
+// Into new memory, as the clipboard's text is converted where the system
+// holds it.
+void EscapeAndLineBreaks(benchmark::State& state, const Text& input) {
+    Run(state, input,
+        [](const Text& in) { return br_conv::EscapeAndConvertLineBreaks(in, std::pmr::new_delete_resource()); });
 }
 
 void LineBreaks(benchmark::State& state, const Text& input) {
-    Run(state, input, [](const Text& in) { return br_conv::ConvertLineBreaks(in); });
+    Run(state, input, [](const Text& in) { return br_conv::ConvertLineBreaks(in, std::pmr::new_delete_resource()); });
 }
 
 void LinkAnsweringNo(benchmark::State& state, const Text& input) {
@@ -288,7 +292,7 @@ int main(int argc, char** argv) {
         Register("memcpy_fresh" + suffix, lang, Variant::Prose, Memcpy);
         // A text without special characters: the whole text is scanned.
         Register("HasSpecialChars_none" + suffix, lang, Variant::NoSpecials, HasSpecial);
-        Register("EscapeSpecialChars" + suffix, lang, Variant::Prose, Escape);
+        Register("EscapeAndConvertLineBreaks" + suffix, lang, Variant::Prose, EscapeAndLineBreaks);
         Register("ConvertLineBreaks" + suffix, lang, Variant::Prose, LineBreaks);
         Register("LinkUrls_no_url" + suffix, lang, Variant::Prose, LinkAnsweringNo);
         Register("LinkUrls_url_every_200_no" + suffix, lang, Variant::Urls, LinkAnsweringNo);

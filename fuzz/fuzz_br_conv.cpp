@@ -32,19 +32,24 @@ Text WithRoom(std::size_t capacity, const Text& text) {
 Text WithRoom(const Text& text) { return WithRoom(text.size() * 6, text); }
 
 void CheckEscape(const Text& text) {
-    const Text escaped = br_conv::EscapeSpecialChars(text);
-    BRHTML_FUZZ_CHECK(escaped.find_first_of("\"<>") == Text::npos);
-    // Every "&" opens one of the four entities, and undoing them gives the text.
-    BRHTML_FUZZ_CHECK(brhtml::reference::RefUnescape(escaped) == text);
+    const Text escaped = brhtml::reference::RefEscapeSpecialChars(text);
     // The one-pass form gives what the two steps give.
-    BRHTML_FUZZ_CHECK(br_conv::EscapeAndConvertLineBreaks(text) == br_conv::ConvertLineBreaks(escaped));
+    BRHTML_FUZZ_CHECK(br_conv::EscapeAndConvertLineBreaks(Text(text)) == br_conv::ConvertLineBreaks(Text(escaped)));
+    // Without line breaks the one pass only escapes: no special character
+    // is left, every "&" opens one of the four entities, and undoing them
+    // gives the text.
+    Text oneLine = text;
+    std::erase_if(oneLine, [](char c) { return c == '\r' || c == '\n'; });
+    const Text escapedLine = br_conv::EscapeAndConvertLineBreaks(Text(oneLine));
+    BRHTML_FUZZ_CHECK(escapedLine.find_first_of("\"<>") == Text::npos);
+    BRHTML_FUZZ_CHECK(brhtml::reference::RefUnescape(escapedLine) == oneLine);
     // Also in the text's own memory, given room for every byte it may add.
-    BRHTML_FUZZ_CHECK(br_conv::EscapeAndConvertLineBreaks(WithRoom(text)) == br_conv::ConvertLineBreaks(escaped));
+    BRHTML_FUZZ_CHECK(br_conv::EscapeAndConvertLineBreaks(WithRoom(text)) == br_conv::ConvertLineBreaks(Text(escaped)));
     BRHTML_FUZZ_CHECK(br_conv::HasSpecialChars(text) == (escaped != text));
 }
 
 void CheckLineBreaks(const Text& text) {
-    const Text converted = br_conv::ConvertLineBreaks(text);
+    const Text converted = br_conv::ConvertLineBreaks(Text(text));
     // Every line feed of the result closes a "<br>\r\n"; taking those back
     // out gives the text without its carriage returns.
     Text undone;
@@ -73,7 +78,7 @@ void CheckLinks(const Text& text, const LeadByteSet& lead, Input& input) {
                           ++questions;
                           return false;
                       }) == text);
-    BRHTML_FUZZ_CHECK(questions == 0 || br_conv::FindUrlStart(text, lead) > 0);
+    BRHTML_FUZZ_CHECK(questions == 0 || brhtml::reference::RefFindUrlStart(text, lead) > 0);
 
     // Scripted answers: the same result and questions as the rule applied
     // literally, searching the rest afresh for every URL.

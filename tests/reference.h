@@ -15,6 +15,20 @@ namespace brhtml::reference {
 
 using br_conv::AskAboutUrl;
 
+inline Text RefEscapeSpecialChars(const Text& text) {
+    Text escaped;
+    for (char c : text) {
+        switch (c) {
+        case '"': escaped += "&quot;"; break;
+        case '&': escaped += "&amp;"; break;
+        case '<': escaped += "&lt;"; break;
+        case '>': escaped += "&gt;"; break;
+        default: escaped += c;
+        }
+    }
+    return escaped;
+}
+
 inline Pos RefCharAwareFind(const Text& pattern, const Text& text, const LeadByteSet& lead) {
     if (pattern.empty() || text.empty()) return 0;
     const std::size_t limit = std::min(text.find('\0'), text.size());

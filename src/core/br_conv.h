@@ -1,6 +1,8 @@
 #pragma once
 // br_conv: the text-to-HTML operations. Each takes whole texts and returns a
-// new value; the unit keeps no state. The lead-byte set is passed in by the
+// new value; the unit keeps no state. Two engines do the work: the replacing
+// engine (br_conv_replace.cpp) escapes and converts line breaks, the URL
+// linker (br_conv_links.cpp) finds URLs and writes the anchors. The lead-byte set is passed in by the
 // caller, and LinkUrls asks its questions through the function it is given.
 //
 // The operations on UTF-16 code units give what the same operation gives on
@@ -31,15 +33,10 @@ bool HasSpecialChars(std::string_view text);
 // would be longer than a text can be.
 bool HasSpecialChars(std::u16string_view units);
 
-// The text with each " & < > replaced by &quot; &amp; &lt; &gt;.
-Text EscapeSpecialChars(const Text& text);
-
 // The text with each line feed replaced by "<br>\r\n" and each carriage
-// return dropped.
-Text ConvertLineBreaks(const Text& text);
-// The same for a text given up by its caller: converted in its own memory
-// when its capacity holds the bytes the conversion adds (a text read with
-// room to spare), so that no second copy of a large text is made.
+// return dropped; converted in its own memory when its capacity holds the
+// bytes the conversion adds (a text read with room to spare), so that no
+// second copy of a large text is made, in a new text otherwise.
 Text ConvertLineBreaks(Text&& text);
 // The same on UTF-16 code units, in their own memory where the capacity
 // holds the units added (CopyToConvert gives that room).
@@ -71,11 +68,11 @@ inline std::u16string CopyToConvert(std::u16string_view units) {
     return text;
 }
 
-// EscapeSpecialChars and then ConvertLineBreaks, in one pass: the same text.
-// ERangeError when the escaped text alone would be longer than a text can
-// be, as the two steps would raise, even where the final text would fit.
-Text EscapeAndConvertLineBreaks(const Text& text);
-// The same in the text's own memory where it has the room, as above.
+// Each " & < > replaced by &quot; &amp; &lt; &gt; and then the line breaks
+// converted as above, in one pass, in the text's own memory where it has the
+// room. ERangeError when the escaped text alone would be longer than a text
+// can be, as the two steps one after the other would raise, even where the
+// final text would fit.
 Text EscapeAndConvertLineBreaks(Text&& text);
 // The same on UTF-16 code units, as ConvertLineBreaks above.
 std::u16string EscapeAndConvertLineBreaks(std::u16string&& text);
@@ -89,18 +86,13 @@ std::pmr::u16string EscapeAndConvertLineBreaks(std::u16string_view units, std::p
 // character; 0 if none or if either is empty. Bytes are compared exactly.
 Pos CharAwareFind(const Text& pattern, const Text& text, const LeadByteSet& leadBytes);
 
-// Position of the leftmost "http://", "https://" or "ftp://" that
-// CharAwareFind finds; 0 if none.
-Pos FindUrlStart(const Text& text, const LeadByteSet& leadBytes);
-
-// Number of consecutive URL characters from start on. An "&" that begins
-// "&quot;", "&lt;" or "&gt;" ends the URL, as the character it stands for
-// would. start runs from 1 to the text's length plus 1; ERangeError otherwise.
-Pos UrlLength(const Text& text, Pos start);
-
-// The text with every URL that ask confirms wrapped in an anchor. One
-// question per URL, in text order, about its href form, which turns the
-// URL's first "&amp;" back into "&". A text in which no URL was confirmed comes back as
+// The text with every URL that ask confirms wrapped in an anchor. A URL
+// starts at the leftmost "http://", "https://" or "ftp://" that
+// CharAwareFind finds, and runs over the URL characters (letters, digits and
+// :/_.%~#-=+&?;) after it; an "&" that begins "&quot;", "&lt;" or "&gt;"
+// ends it, as the character it stands for would. One question per URL, in
+// text order, about its href form, which turns the URL's first "&amp;" back
+// into "&". A text in which no URL was confirmed comes back as
 // it is, so a caller that moves its text in pays no copy for it; otherwise
 // the result is written in one pass, in the text's own memory when its
 // capacity holds the anchors (a text read with room to convert).

@@ -56,12 +56,6 @@ void RequireTextSize(Size size) {
 
 inline void RequireTextSize(const Text& text) { RequireTextSize(text.size()); }
 
-// The byte at a 1-based position; ERangeError outside the text.
-unsigned char CharAt(const Text& text, Pos pos);
-
-// Writes the byte at a 1-based position; ERangeError outside the text.
-void SetCharAt(Text& text, Pos pos, unsigned char value);
-
 // The bytes from position pos to the end; empty when pos lies beyond the end.
 // ERangeError for a position below 1.
 Text TextFrom(const Text& text, Pos pos);

@@ -33,7 +33,7 @@ Text Generate(std::mt19937& rng, std::size_t pieces) {
 
 const LeadByteSet LeadSets[] = {LeadByteSet::Cp932(), LeadByteSet()};
 
-TEST(BrConvReference, CharAwareFindAndFindUrlStartAgree) {
+TEST(BrConvReference, CharAwareFindAgrees) {
     std::mt19937 rng(1234);
     const Text Patterns[] = {"http://", "h", "\x81", "\x81\x81", "\x83\x5C", "://", "&amp;", "a"};
     for (int round = 0; round < 3000; ++round) {
@@ -42,7 +42,6 @@ TEST(BrConvReference, CharAwareFindAndFindUrlStartAgree) {
             SCOPED_TRACE(Hex(text));
             for (const auto& pattern : Patterns)
                 ASSERT_EQ(CharAwareFind(pattern, text, lead), RefCharAwareFind(pattern, text, lead)) << Hex(pattern);
-            ASSERT_EQ(FindUrlStart(text, lead), RefFindUrlStart(text, lead));
         }
     }
 }
@@ -78,11 +77,13 @@ TEST(BrConvReference, EveryAnswerNoReturnsTheInput) {
     }
 }
 
+// On texts without line breaks, where the one pass only escapes.
 TEST(BrConvReference, EscapingLeavesNoSpecialCharAndUndoesExactly) {
     std::mt19937 rng(99);
     for (int round = 0; round < 1000; ++round) {
-        const Text text = Generate(rng, 30);
-        const Text escaped = EscapeSpecialChars(text);
+        Text text = Generate(rng, 30);
+        std::erase_if(text, [](char c) { return c == '\r' || c == '\n'; });
+        const Text escaped = EscapeAndConvertLineBreaks(Text(text));
         ASSERT_EQ(escaped.find_first_of("\"<>"), Text::npos) << Hex(escaped);
         const std::optional<Text> undone = reference::RefUnescape(escaped);
         ASSERT_TRUE(undone.has_value()) << "an & that opens no entity in " << Hex(escaped);

@@ -2,6 +2,7 @@
 
 #include <deque>
 #include <functional>
+#include <memory_resource>
 #include <stdexcept>
 
 #ifndef _WIN32
@@ -11,6 +12,7 @@
 
 #include "core/br_conv.h"
 #include "core/unicode.h"
+#include "reference.h"
 #include "test_util.h"
 
 namespace brhtml {
@@ -65,15 +67,15 @@ const ConversionCase EscapeCases[] = {
     {"all four", "a\"b&c<d>e", "a&quot;b&amp;c&lt;d&gt;e"},
     {"at both ends", "<p>", "&lt;p&gt;"},
     {"existing entity is escaped again", "&amp;", "&amp;amp;"},
-    {"apostrophe, CR LF, NUL and double-byte bytes pass", Text("'\r\n\0" SO A_, 8),
-     Text("'\r\n\0" SO A_, 8)},
+    {"apostrophe, NUL and double-byte bytes pass", Text("'\0" SO A_, 6), Text("'\0" SO A_, 6)},
+    {"beside a line break", "<\r\n&", "&lt;<br>\r\n&amp;"},
     {"runs of specials", "<<&&", "&lt;&lt;&amp;&amp;"},
 };
 
-TEST(EscapeSpecialChars, Cases) {
+TEST(EscapeAndConvertLineBreaks, Cases) {
     for (const auto& c : EscapeCases) {
         SCOPED_TRACE(c.Shows);
-        EXPECT_EQ(Hex(EscapeSpecialChars(c.In)), Hex(c.Out));
+        EXPECT_EQ(Hex(EscapeAndConvertLineBreaks(Text(c.In))), Hex(c.Out));
     }
 }
 
@@ -91,26 +93,28 @@ const ConversionCase LineBreakCases[] = {
 TEST(ConvertLineBreaks, Cases) {
     for (const auto& c : LineBreakCases) {
         SCOPED_TRACE(c.Shows);
-        EXPECT_EQ(Hex(ConvertLineBreaks(c.In)), Hex(c.Out));
+        EXPECT_EQ(Hex(ConvertLineBreaks(Text(c.In))), Hex(c.Out));
     }
 }
 
 // The one pass gives what escaping and then converting the line breaks give,
 // on every row of both tables and on their texts joined.
 TEST(EscapeAndConvertLineBreaks, SameAsTheTwoSteps) {
+    using reference::RefEscapeSpecialChars;
     Text all;
     auto check = [&](const ConversionCase& c) {
         SCOPED_TRACE(c.Shows);
-        EXPECT_EQ(Hex(EscapeAndConvertLineBreaks(c.In)), Hex(ConvertLineBreaks(EscapeSpecialChars(c.In))));
+        EXPECT_EQ(Hex(EscapeAndConvertLineBreaks(Text(c.In))), Hex(ConvertLineBreaks(RefEscapeSpecialChars(c.In))));
         all += c.In;
     };
     for (const auto& c : EscapeCases) check(c);
     for (const auto& c : LineBreakCases) check(c);
-    EXPECT_EQ(Hex(EscapeAndConvertLineBreaks(all)), Hex(ConvertLineBreaks(EscapeSpecialChars(all))));
+    EXPECT_EQ(Hex(EscapeAndConvertLineBreaks(Text(all))), Hex(ConvertLineBreaks(RefEscapeSpecialChars(all))));
 }
 
 // A text given up with room to spare is converted in its own memory, and
-// gives what the copying form gives; a text without the room is copied. The
+// gives what the form that writes into new memory gives; a text without
+// the room is copied. The
 // rows hold line feeds before carriage returns, so the text grows before it
 // shrinks.
 TEST(ConvertInPlace, SameAsTheCopyingForms) {
@@ -124,7 +128,7 @@ TEST(ConvertInPlace, SameAsTheCopyingForms) {
         Text(5000, '\n') + Text(70, '"'),
     };
     using Convert = Text (*)(Text&&);
-    using Copy = Text (*)(const Text&);
+    using Copy = std::pmr::string (*)(std::string_view, std::pmr::memory_resource*);
     const std::pair<Convert, Copy> forms[] = {
         {EscapeAndConvertLineBreaks, EscapeAndConvertLineBreaks},
         {ConvertLineBreaks, ConvertLineBreaks},
@@ -132,7 +136,7 @@ TEST(ConvertInPlace, SameAsTheCopyingForms) {
     for (const auto& [convert, copy] : forms) {
         for (const Text& text : texts) {
             SCOPED_TRACE(Hex(text.substr(0, 40)));
-            const Text expected = copy(text);
+            const Text expected(copy(text, std::pmr::new_delete_resource()));
             for (std::size_t room : {text.size() * 7 + 16, expected.size() + 5 * text.size() + 16}) {
                 Text given;
                 given.reserve(room);
@@ -191,73 +195,77 @@ TEST(CharAwareFind, Cases) {
     }
 }
 
-const FindCase UrlStartCases[] = {
-    // Pattern unused: FindUrlStart looks for all three prefixes.
-    {"no prefix", "", "just text", 0, 0},
-    {"capital prefixes", "", "HTTP://a HTTPS://b FTP://c", 0, 0},
-    {"at the start", "", "http://a", 1, 1},
-    {"https through its own prefix", "", "xhttps://a", 2, 2},
-    {"ftp before http", "", "ftp://a http://b", 1, 1},
-    {"http before ftp", "", "see http://a ftp://b", 5, 5},
-    {"inside a word", "", "sftp://a", 2, 2},
-    {"incomplete prefix", "", "http:/a ftp:x", 0, 0},
-    {"after a NUL", "", Text("a\0http://x", 10), 0, 0},
-    {"DO followed by ttp://", "", DO "ttp://x", 0, 2},
-    {"after a whole SO", "", SO "http://x", 3, 3},
-    {"rejected http, later ftp", "", DO "ttp://a ftp://b", 11, 2},
-    {"rejected http, later http", "", DO "ttp://a http://b", 11, 2},
-};
-
-TEST(FindUrlStart, Cases) {
-    for (const auto& c : UrlStartCases) {
-        SCOPED_TRACE(c.Shows);
-        EXPECT_EQ(FindUrlStart(c.In, Cp932), c.Cp932);
-        EXPECT_EQ(FindUrlStart(c.In, SingleByte), c.SingleByte);
-    }
-}
-
-struct LengthCase {
+struct QuestionCase {
     const char* Shows;
     Text In;
-    Pos Start;
-    Pos Length;
+    std::vector<Text> Cp932;       // the questions, in order, under code page 932's lead bytes
+    std::vector<Text> SingleByte;  // and under none
 };
 
-const LengthCase UrlLengthCases[] = {
-    {"the prefix alone", "http://", 1, 7},
-    {"one past the end", "http://", 8, 0},
-    {"stops at a space", "http://a b", 1, 8},
-    {"stops at a comma", "http://a,b", 1, 8},
-    {"stops at a parenthesis", "(http://a)", 2, 8},
-    {"stops at the at sign", "ftp://u@h", 1, 7},
-    {"stops at a backslash", "http://a\\b", 1, 8},
-    {"stops at a double quote", "http://a\"", 1, 8},
-    {"stops at a double-byte character", "http://a" SO, 1, 8},
-    {"stops at a NUL", Text("http://a\0b", 10), 1, 8},
-    {"full stop, question mark and semicolon belong to it", "http://a.?;", 1, 11},
-    {"all punctuation", "http://a:/_.%~#-=+&?;b", 1, 22},
-    {"from the middle", "xhttp://a", 2, 8},
-    {"&quot; ends it", "http://a/&quot;", 1, 9},
-    {"&lt; ends it", "http://a&lt;b", 1, 8},
-    {"&gt; ends it", "http://a&gt;", 1, 8},
-    {"&amp; continues it", "http://a?b&amp;c", 1, 16},
-    {"a bare & continues it", "http://a?b&c", 1, 12},
-    {"an entity cut short continues it", "http://a&quo", 1, 12},
-    {"an entity in other letters continues it", "http://a&QUOT;", 1, 14},
+// Where each URL starts: the leftmost of the three prefixes that the
+// character-aware search accepts, each asked about in text order.
+const QuestionCase UrlStartCases[] = {
+    {"no prefix", "just text", {}, {}},
+    {"capital prefixes", "HTTP://a HTTPS://b FTP://c", {}, {}},
+    {"at the start", "http://a", {"http://a"}, {"http://a"}},
+    {"https through its own prefix", "xhttps://a", {"https://a"}, {"https://a"}},
+    {"ftp before http", "ftp://a http://b", {"ftp://a", "http://b"}, {"ftp://a", "http://b"}},
+    {"http before ftp", "see http://a ftp://b", {"http://a", "ftp://b"}, {"http://a", "ftp://b"}},
+    {"inside a word", "sftp://a", {"ftp://a"}, {"ftp://a"}},
+    {"incomplete prefix", "http:/a ftp:x", {}, {}},
+    {"after a NUL", Text("a\0http://x", 10), {}, {}},
+    {"DO followed by ttp://", DO "ttp://x", {}, {"http://x"}},
+    {"after a whole SO", SO "http://x", {"http://x"}, {"http://x"}},
+    {"rejected http, later ftp", DO "ttp://a ftp://b", {"ftp://b"}, {"http://a", "ftp://b"}},
+    {"rejected http, later http", DO "ttp://a http://b", {"http://b"}, {"http://a", "http://b"}},
 };
 
-TEST(UrlLength, Cases) {
-    for (const auto& c : UrlLengthCases) {
+// Where each URL ends: the URL characters from its prefix on.
+const QuestionCase UrlEndCases[] = {
+    {"the prefix alone", "http://", {"http://"}, {}},
+    {"stops at a space", "http://a b", {"http://a"}, {}},
+    {"stops at a comma", "http://a,b", {"http://a"}, {}},
+    {"stops at a parenthesis", "(http://a)", {"http://a"}, {}},
+    {"stops at the at sign", "ftp://u@h", {"ftp://u"}, {}},
+    {"stops at a backslash", "http://a\\b", {"http://a"}, {}},
+    {"stops at a double quote", "http://a\"", {"http://a"}, {}},
+    {"stops at a double-byte character", "http://a" SO, {"http://a"}, {}},
+    {"stops at a NUL", Text("http://a\0b", 10), {"http://a"}, {}},
+    {"full stop, question mark and semicolon belong to it", "http://a.?;", {"http://a.?;"}, {}},
+    {"all punctuation", "http://a:/_.%~#-=+&?;b", {"http://a:/_.%~#-=+&?;b"}, {}},
+    {"&quot; ends it", "http://a/&quot;", {"http://a/"}, {}},
+    {"&lt; ends it", "http://a&lt;b", {"http://a"}, {}},
+    {"&gt; ends it", "http://a&gt;", {"http://a"}, {}},
+    {"&amp; continues it, asked as &", "http://a?b&amp;c", {"http://a?b&c"}, {}},
+    {"a bare & continues it", "http://a?b&c", {"http://a?b&c"}, {}},
+    {"an entity cut short continues it", "http://a&quo", {"http://a&quo"}, {}},
+    {"an entity in other letters continues it", "http://a&QUOT;", {"http://a&QUOT;"}, {}},
+};
+
+// The questions LinkUrls asks, every one answered No.
+std::vector<Text> QuestionsAbout(const Text& text, const LeadByteSet& leadBytes) {
+    std::vector<Text> questions;
+    const Text linked = LinkUrls(text, leadBytes, [&](const Text& href) {
+        questions.push_back(href);
+        return false;
+    });
+    EXPECT_EQ(Hex(linked), Hex(text)) << "No to every URL changes nothing";
+    return questions;
+}
+
+TEST(LinkUrls, WhereEachUrlStarts) {
+    for (const auto& c : UrlStartCases) {
         SCOPED_TRACE(c.Shows);
-        EXPECT_EQ(UrlLength(c.In, c.Start), c.Length);
+        EXPECT_EQ(QuestionsAbout(c.In, Cp932), c.Cp932);
+        EXPECT_EQ(QuestionsAbout(c.In, SingleByte), c.SingleByte);
     }
 }
 
-TEST(UrlLength, StartOutsideTheTextRaisesRangeError) {
-    ExpectRaises<ERangeError>(RangeErrorMessage, [] { UrlLength("http://", 0); });
-    ExpectRaises<ERangeError>(RangeErrorMessage, [] { UrlLength("http://", 9); });
-    ExpectRaises<ERangeError>(RangeErrorMessage, [] { UrlLength("", 2); });
-    EXPECT_EQ(UrlLength("", 1), 0);
+TEST(LinkUrls, WhereEachUrlEnds) {
+    for (const auto& c : UrlEndCases) {
+        SCOPED_TRACE(c.Shows);
+        EXPECT_EQ(QuestionsAbout(c.In, Cp932), c.Cp932);
+    }
 }
 
 struct LinkCase {
@@ -350,8 +358,7 @@ TEST(LinkUrls, AsksAboutTheHrefForm) {
 // mends of the URL end give, start to finish.
 TEST(LinkUrls, EscapedQuotesAroundAUrl) {
     ScriptedAsk ask({true});
-    const Text escaped = EscapeSpecialChars("\"http://example.com/\"\n");
-    EXPECT_EQ(Hex(LinkUrls(ConvertLineBreaks(escaped), Cp932, ask.Fn())),
+    EXPECT_EQ(Hex(LinkUrls(EscapeAndConvertLineBreaks(Text("\"http://example.com/\"\n")), Cp932, ask.Fn())),
               Hex("&quot;<a href=\"http://example.com/\">http://example.com/</a>&quot;<br>\r\n"));
 }
 

@@ -70,22 +70,6 @@ TEST(NarrowTo, RaisesRangeErrorWhenTheValueDoesNotFit) {
     ExpectRaises<ERangeError>(RangeErrorMessage, [] { NarrowTo<std::uint16_t>(-1); });
 }
 
-TEST(CharAt, ReadsAndWritesInsideTheTextOnly) {
-    Text text("a\0\x83", 3);
-    EXPECT_EQ(CharAt(text, 1), 'a');
-    EXPECT_EQ(CharAt(text, 2), 0);
-    EXPECT_EQ(CharAt(text, 3), 0x83);  // a lead byte reads as unsigned
-    SetCharAt(text, 3, 0x5C);
-    EXPECT_EQ(Hex(text), Hex(Text("a\0\\", 3)));
-
-    for (Pos pos : {0, 4, -1, Min, Max}) {
-        SCOPED_TRACE(pos);
-        ExpectRaises<ERangeError>(RangeErrorMessage, [&] { CharAt(text, pos); });
-        ExpectRaises<ERangeError>(RangeErrorMessage, [&] { SetCharAt(text, pos, 'x'); });
-    }
-    ExpectRaises<ERangeError>(RangeErrorMessage, [] { CharAt(Text(), 1); });
-}
-
 TEST(TextParts, FromAPositionAndLeftmostBytes) {
     const Text text = "abc";
     EXPECT_EQ(TextFrom(text, 1), "abc");

@@ -1,9 +1,12 @@
-#include "core/br_conv.h"
+// The URL linker: finding each URL as the user's text reads it (never on
+// the second byte of a double-byte character, never after a NUL), one
+// question per URL, and the anchors written in one pass.
 
 #include <algorithm>
 #include <array>
-#include <cstring>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory_resource>
 #include <string>
 #include <string_view>
@@ -11,201 +14,15 @@
 #include <utility>
 #include <vector>
 
+#include "core/br_conv.h"
+#include "core/br_conv_engine.h"
 #include "core/byte_scan.h"
 
 namespace brhtml::br_conv {
 
 namespace {
 
-// The operations run alike on bytes (char) and on UTF-16 code units
-// (char16_t). Every byte they look for, replace or add is ASCII, and a UTF-16
-// text holds those as single units, so on UTF-16 they give the units of what
-// they give on the text's WTF-8 form; a unit above 0x7F is never one of them.
-template <class Char>
-using ViewOf = std::basic_string_view<Char>;
-template <class String>
-using CharOf = typename String::value_type;
-
-using View = std::string_view;
-constexpr std::size_t NotFound = View::npos;
-
-using byte_scan::Replacement;
-
-// An ASCII literal in either unit type.
-template <std::size_t N>
-struct Ascii {
-    char Bytes[N - 1];
-    char16_t Units[N - 1];
-
-    consteval Ascii(const char (&text)[N]) : Bytes{}, Units{} {
-        for (std::size_t i = 0; i + 1 < N; ++i) {
-            Bytes[i] = text[i];
-            Units[i] = static_cast<char16_t>(text[i]);
-        }
-    }
-
-    template <class Char>
-    constexpr ViewOf<Char> As() const {
-        if constexpr (std::is_same_v<Char, char>) {
-            return {Bytes, N - 1};
-        } else {
-            return {Units, N - 1};
-        }
-    }
-};
-
-constexpr std::array<Replacement, 4> Entities{{
-    {'"', "&quot;"},
-    {'&', "&amp;"},
-    {'<', "&lt;"},
-    {'>', "&gt;"},
-}};
-
-constexpr std::array<Replacement, 2> LineBreaks{{
-    {'\n', "<br>\r\n"},
-    {'\r', ""},
-}};
-
-// Both tables in one: their bytes are disjoint and no replacement holds a
-// byte of the other table, so one pass gives what the two give in turn.
-constexpr std::array<Replacement, 6> EntitiesAndLineBreaks{{
-    Entities[0], Entities[1], Entities[2], Entities[3], LineBreaks[0], LineBreaks[1],
-}};
-
-static_assert(byte_scan::ReplaceTable<6>::Fits(EntitiesAndLineBreaks));
-
-template <class Char>
-const byte_scan::ReplaceTable<4, Char> SpecialCharReplacer(Entities);
-template <class Char>
-const byte_scan::ReplaceTable<2, Char> LineBreakReplacer(LineBreaks);
-template <class Char>
-const byte_scan::ReplaceTable<6, Char> SpecialCharOrLineBreakReplacer(EntitiesAndLineBreaks);
-
-// The size a text's checks run on, plus what an operation adds. For bytes
-// it is the text's size. For UTF-16 it is the size of the text's WTF-8
-// form, which the UTF-8 route converts and checks: a UTF-16 text fails
-// exactly where that route fails. Every addition is ASCII, one unit per
-// byte. The WTF-8 size is counted only when three bytes a unit could pass
-// the limit; no text that fits in memory with room to spare needs it.
-class CheckedSize {
-public:
-    explicit CheckedSize(std::string_view text) : size_(text.size()), exact_(true) {}
-    explicit CheckedSize(std::u16string_view units) : units_(units), exact_(false) {
-        // A unit takes at most three bytes. Beyond the limit, counted at once.
-        if (units.size() <= static_cast<std::size_t>(MaxTextLength)) {
-            size_ = 3 * units.size();
-        } else {
-            Count();
-        }
-    }
-
-    // Raises ERangeError unless the size plus added fits a text.
-    void Require(std::int64_t added) {
-        if (Fits(added)) return;
-        if (!exact_) {
-            Count();
-            if (Fits(added)) return;
-        }
-        RaiseRangeError();
-    }
-
-private:
-    bool Fits(std::int64_t added) const {
-        return static_cast<std::int64_t>(size_) + added <= static_cast<std::int64_t>(MaxTextLength);
-    }
-    void Count() {
-        size_ = byte_scan::Wtf8Length(units_.data(), units_.data() + units_.size());
-        exact_ = true;
-    }
-
-    std::u16string_view units_;
-    std::size_t size_ = 0;
-    bool exact_;
-};
-
-// The units of the table in a text, counted before anything is written.
-// Size is the result's; Room what converting in the text's own memory takes:
-// its size plus every unit the replacements add before any removal, as the
-// unread rest must stay ahead of what is written.
-struct ReplacedSize {
-    std::size_t Size;
-    std::size_t Room;
-};
-
-// The first `steps` entries of the table make an intermediate text of their
-// own (the escaped text before its line breaks are converted), which must
-// fit a text as well.
-template <class Char, std::size_t N>
-ReplacedSize CountReplaced(ViewOf<Char> text, CheckedSize& checked, const byte_scan::ReplaceTable<N, Char>& table,
-                           std::size_t steps) {
-    const auto counts = byte_scan::CountEach(table.Bytes(), text.data(), text.data() + text.size());
-    std::int64_t added = 0;
-    std::size_t room = text.size();
-    for (std::size_t i = 0; i < N; ++i) {
-        if (i == steps) checked.Require(added);
-        const std::size_t with = table.Replacements()[i].With.size();
-        added += static_cast<std::int64_t>(counts[i]) * (static_cast<std::int64_t>(with) - 1);
-        if (with > 1) room += counts[i] * (with - 1);
-    }
-    checked.Require(added);
-    return {static_cast<std::size_t>(static_cast<std::int64_t>(text.size()) + added), room};
-}
-
-// The text with every unit of the table replaced, in a new text of the
-// size counted before, allocated once with the allocator.
-template <class String, std::size_t N>
-String WriteReplacedCopy(ViewOf<CharOf<String>> text, std::size_t size,
-                         const byte_scan::ReplaceTable<N, CharOf<String>>& table,
-                         const typename String::allocator_type& allocator) {
-    String result(allocator);
-    result.resize(size + byte_scan::WriteRoom);
-    byte_scan::WriteReplaced(table, text.data(), text.data() + text.size(), result.data());
-    result.resize(size);
-    return result;
-}
-
-// The text with every unit of the table replaced, in a new text allocated
-// once, with the allocator, at the size counted first.
-template <class String, std::size_t N>
-String ReplaceEach(ViewOf<CharOf<String>> text, const byte_scan::ReplaceTable<N, CharOf<String>>& table,
-                   std::size_t steps, const typename String::allocator_type& allocator = {}) {
-    CheckedSize checked{text};
-    checked.Require(0);
-    const std::size_t size = CountReplaced<CharOf<String>>(text, checked, table, steps).Size;
-    return WriteReplacedCopy<String>(text, size, table, allocator);
-}
-
-// For converting a text in its own memory: grows it to room units (within
-// its capacity) and moves its units to their end, where the conversion reads
-// them while it writes from the front; returns them. Only the pages up to
-// room are touched.
-template <class String>
-ViewOf<CharOf<String>> MoveToEnd(String& text, std::size_t room) {
-    const std::size_t size = text.size();
-    text.resize(room);
-    CharOf<String>* const moved = text.data() + (room - size);
-    std::memmove(moved, text.data(), size * sizeof(CharOf<String>));
-    return ViewOf<CharOf<String>>(moved, size);
-}
-
-// The same in the text's own memory when its capacity holds the room the
-// conversion needs: the text's size, the units the replacements add and
-// WriteRoom, which keeps the writer WriteRoom units behind the reader.
-// Otherwise in a new text, as above.
-template <class String, std::size_t N>
-String ReplaceEachInPlace(String&& text, const byte_scan::ReplaceTable<N, CharOf<String>>& table,
-                          std::size_t steps = N) {
-    using Char = CharOf<String>;
-    CheckedSize checked{ViewOf<Char>(text)};
-    checked.Require(0);
-    const ReplacedSize counted = CountReplaced<Char>(text, checked, table, steps);
-    const std::size_t room = counted.Room + byte_scan::WriteRoom;
-    if (room > text.capacity()) return WriteReplacedCopy<String>(text, counted.Size, table, text.get_allocator());
-    const ViewOf<Char> moved = MoveToEnd(text, room);
-    const Char* const end = byte_scan::WriteReplaced(table, moved.data(), moved.data() + moved.size(), text.data());
-    text.resize(static_cast<std::size_t>(end - text.data()));
-    return std::move(text);
-}
+using namespace detail;
 
 // Whole texts are scanned with byte_scan rather than the C library's
 // memchr, which is a byte loop in some runtimes (the msvcrt Wine provides).
@@ -447,79 +264,15 @@ String LinkIn(String text, const LeadByteSet& leadBytes, const AskAboutUrl& ask)
     return output;
 }
 
-template <class Char>
-bool HoldsSpecialChar(ViewOf<Char> text) {
-    const Char* const end = text.data() + text.size();
-    return byte_scan::FindAny(SpecialCharReplacer<Char>.Bytes(), text.data(), end) != end;
-}
-
 // Position of an index into a text whose length has been checked.
 Pos PosOf(std::size_t index) { return index == NotFound ? 0 : static_cast<Pos>(index + 1); }
 
 }  // namespace
 
-bool HasSpecialChars(std::string_view text) { return HoldsSpecialChar<char>(text); }
-
-bool HasSpecialChars(std::u16string_view units) {
-    CheckedSize checked(units);
-    checked.Require(0);
-    return HoldsSpecialChar(units);
-}
-
-Text EscapeSpecialChars(const Text& text) {
-    return ReplaceEach<Text>(text, SpecialCharReplacer<char>, Entities.size());
-}
-
-Text ConvertLineBreaks(const Text& text) { return ReplaceEach<Text>(text, LineBreakReplacer<char>, LineBreaks.size()); }
-
-std::pmr::string ConvertLineBreaks(std::string_view text, std::pmr::memory_resource* memory) {
-    return ReplaceEach<std::pmr::string>(text, LineBreakReplacer<char>, LineBreaks.size(), memory);
-}
-
-std::pmr::u16string ConvertLineBreaks(std::u16string_view units, std::pmr::memory_resource* memory) {
-    return ReplaceEach<std::pmr::u16string>(units, LineBreakReplacer<char16_t>, LineBreaks.size(), memory);
-}
-
-Text ConvertLineBreaks(Text&& text) { return ReplaceEachInPlace(std::move(text), LineBreakReplacer<char>); }
-
-std::u16string ConvertLineBreaks(std::u16string&& text) {
-    return ReplaceEachInPlace(std::move(text), LineBreakReplacer<char16_t>);
-}
-
-Text EscapeAndConvertLineBreaks(const Text& text) {
-    return ReplaceEach<Text>(text, SpecialCharOrLineBreakReplacer<char>, Entities.size());
-}
-
-std::pmr::string EscapeAndConvertLineBreaks(std::string_view text, std::pmr::memory_resource* memory) {
-    return ReplaceEach<std::pmr::string>(text, SpecialCharOrLineBreakReplacer<char>, Entities.size(), memory);
-}
-
-std::pmr::u16string EscapeAndConvertLineBreaks(std::u16string_view units, std::pmr::memory_resource* memory) {
-    return ReplaceEach<std::pmr::u16string>(units, SpecialCharOrLineBreakReplacer<char16_t>, Entities.size(), memory);
-}
-
-Text EscapeAndConvertLineBreaks(Text&& text) {
-    return ReplaceEachInPlace(std::move(text), SpecialCharOrLineBreakReplacer<char>, Entities.size());
-}
-
-std::u16string EscapeAndConvertLineBreaks(std::u16string&& text) {
-    return ReplaceEachInPlace(std::move(text), SpecialCharOrLineBreakReplacer<char16_t>, Entities.size());
-}
-
 Pos CharAwareFind(const Text& pattern, const Text& text, const LeadByteSet& leadBytes) {
     RequireTextSize(pattern);
     RequireTextSize(text);
     return PosOf(CharAwareIndex<char>(pattern, text, leadBytes));
-}
-
-Pos FindUrlStart(const Text& text, const LeadByteSet& leadBytes) {
-    RequireTextSize(text);
-    return PosOf(UrlStartIndex(BeforeNul<char>(text), leadBytes));
-}
-
-Pos UrlLength(const Text& text, Pos start) {
-    if (start < 1 || start > CheckedAdd(Length(text), 1)) RaiseRangeError();
-    return static_cast<Pos>(UrlLengthAt<char>(text, static_cast<std::size_t>(start - 1)));
 }
 
 Text LinkUrls(Text text, const LeadByteSet& leadBytes, const AskAboutUrl& ask) {
