@@ -7,6 +7,7 @@
 #include "app/conversion.h"
 #include "app/messages.h"
 #include "core/br_conv.h"
+#include "core/charset_label.h"
 #include "core/path_scan.h"
 #include "core/unicode.h"
 

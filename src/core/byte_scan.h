@@ -51,6 +51,8 @@
 #include <type_traits>
 #include <utility>
 
+#include "core/utf16.h"
+
 #if !defined(BRHTML_NO_SIMD) && defined(__SSE2__)
 #define BRHTML_SCAN_SIMD 1
 #include <emmintrin.h>
@@ -164,9 +166,6 @@ inline Char* WriteReplaced(const ReplaceTable<N, Char>& table, const Char* p, co
     return out;
 }
 
-inline bool IsHighSurrogate(char16_t u) { return (u & 0xFC00) == 0xD800; }
-inline bool IsLowSurrogate(char16_t u) { return (u & 0xFC00) == 0xDC00; }
-
 }  // namespace detail
 
 namespace scalar {
@@ -217,13 +216,7 @@ inline Char* WriteReplaced(const ReplaceTable<N, Char>& table, const Char* p, co
 // below 0x800, three above; four for a high surrogate and the low one right
 // after it together.
 inline std::size_t Wtf8Length(const char16_t* p, const char16_t* end) {
-    std::size_t length = 0;
-    for (; p != end; ++p) {
-        length += 1u + (*p >= 0x80) + (*p >= 0x800);
-        // A low surrogate is never a high one: no unit is paired twice.
-        if (detail::IsHighSurrogate(*p) && end - p >= 2 && detail::IsLowSurrogate(p[1])) length -= 2;
-    }
-    return length;
+    return utf16::Wtf8Length(p, static_cast<std::size_t>(end - p));
 }
 
 // The first byte of 0x80 or above in [p, end), or end.

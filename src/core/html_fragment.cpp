@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "core/br_conv.h"
+#include "core/utf16.h"
 
 namespace brhtml {
 
@@ -29,8 +30,8 @@ std::optional<std::u16string> DecodeUtf8(std::string_view data) {
             if (code > 0x10FFFF) {
                 codes += u'\uFFFD';
             } else if (code >= 0x10000) {
-                codes += static_cast<char16_t>(0xD800 + ((code - 0x10000) >> 10));
-                codes += static_cast<char16_t>(0xDC00 + ((code - 0x10000) & 0x3FF));
+                codes += utf16::HighSurrogateOf(code);
+                codes += utf16::LowSurrogateOf(code);
             } else {
                 codes += static_cast<char16_t>(code);  // an overlong form
             }

@@ -7,6 +7,7 @@
 #include <type_traits>
 
 #include "core/byte_scan.h"
+#include "core/utf16.h"
 
 namespace brhtml {
 
@@ -50,8 +51,8 @@ bool StartsPlainThreeBytes(const unsigned char* p, bool surrogates) {
 
 constexpr char16_t Replacement = u'\uFFFD';
 
-bool IsHighSurrogate(char16_t u) { return u >= 0xD800 && u <= 0xDBFF; }
-bool IsLowSurrogate(char16_t u) { return u >= 0xDC00 && u <= 0xDFFF; }
+using utf16::IsSurrogate;
+using utf16::PairAt;
 
 // The code units of UTF-16 text held as bytes of either order.
 class ByteUnits {
@@ -91,8 +92,8 @@ char* WriteUtf8(const Units& units, bool keepLoneSurrogates, char* o) {
             put(0x80 | (code & 0x3F));
             continue;
         }
-        if (IsHighSurrogate(units[i]) && i + 1 < count && IsLowSurrogate(units[i + 1])) {
-            code = 0x10000 + ((code - 0xD800) << 10) + (units[i + 1] - 0xDC00u);
+        if (PairAt(units, i, count)) {
+            code = utf16::CodePointOf(units[i], units[i + 1]);
             ++i;
             put(0xF0 | code >> 18);
             put(0x80 | (code >> 12 & 0x3F));
@@ -100,7 +101,7 @@ char* WriteUtf8(const Units& units, bool keepLoneSurrogates, char* o) {
             put(0x80 | (code & 0x3F));
             continue;
         }
-        if (!keepLoneSurrogates && (IsHighSurrogate(units[i]) || IsLowSurrogate(units[i]))) code = Replacement;
+        if (!keepLoneSurrogates && IsSurrogate(units[i])) code = Replacement;
         put(0xE0 | code >> 12);
         put(0x80 | (code >> 6 & 0x3F));
         put(0x80 | (code & 0x3F));
@@ -116,17 +117,12 @@ char* WriteUtf8(const Units& units, bool keepLoneSurrogates, char* o) {
 template <class Units>
 Text EncodeUtf8(const Units& units, bool keepLoneSurrogates, std::size_t extra,
                 std::size_t (*capacityFor)(std::size_t) = nullptr) {
-    const std::size_t count = units.size();
+    // An unpaired surrogate takes three bytes either way.
     std::uint64_t size = extra;
-    for (std::size_t i = 0; i < count; ++i) {
-        // Without a branch for the common forms: one byte below U+0080, two
-        // below U+0800, three above; a surrogate pair takes four.
-        const char16_t u = units[i];
-        size += 1u + (u >= 0x80) + (u >= 0x800);
-        if (IsHighSurrogate(u) && i + 1 < count && IsLowSurrogate(units[i + 1])) {
-            size += 1;
-            ++i;
-        }
+    if constexpr (std::is_same_v<Units, std::u16string_view>) {
+        size += byte_scan::Wtf8Length(units.data(), units.data() + units.size());
+    } else {
+        size += utf16::Wtf8Length(units, units.size());
     }
     RequireTextSize(size);
 
@@ -150,12 +146,7 @@ Utf8Extent Utf8ExtentOf(const ByteUnits& units) {
     const std::size_t count = units.size();
     Utf8Extent extent;
     for (std::size_t i = 0; i < count; ++i) {
-        const char16_t u = units[i];
-        extent.Size += 1u + (u >= 0x80) + (u >= 0x800);
-        if (IsHighSurrogate(u) && i + 1 < count && IsLowSurrogate(units[i + 1])) {
-            extent.Size += 1;
-            ++i;
-        }
+        extent.Size += utf16::Wtf8Bytes(units, i, count);
         // Units up to i read: 2 (i + 1) bytes, never more than the output
         // in the first steps of a text of kanji.
         const std::uint64_t read = 2 * (std::uint64_t{i} + 1);
@@ -287,10 +278,10 @@ void Wtf8ToUtf16(std::string_view bytes, char16_t* out) {
             p += 3;
             break;
         default: {
-            const char32_t code = static_cast<char32_t>((p[0] & 0x07) << 18 | (p[1] & 0x3F) << 12 |
-                                                        (p[2] & 0x3F) << 6 | (p[3] & 0x3F)) - 0x10000;
-            *out++ = static_cast<char16_t>(0xD800 + (code >> 10));
-            *out++ = static_cast<char16_t>(0xDC00 + (code & 0x3FF));
+            const auto code = static_cast<char32_t>((p[0] & 0x07) << 18 | (p[1] & 0x3F) << 12 |
+                                                    (p[2] & 0x3F) << 6 | (p[3] & 0x3F));
+            *out++ = utf16::HighSurrogateOf(code);
+            *out++ = utf16::LowSurrogateOf(code);
             p += 4;
         }
         }
@@ -349,36 +340,15 @@ Text AsciiWithCharacterReferences(std::u16string_view units) {
             continue;
         }
         std::uint32_t code = u;
-        if (IsHighSurrogate(u) && i + 1 < units.size() && IsLowSurrogate(units[i + 1])) {
-            code = 0x10000 + ((code - 0xD800) << 10) + (units[i + 1] - 0xDC00u);
+        if (PairAt(units, i, units.size())) {
+            code = utf16::CodePointOf(u, units[i + 1]);
             ++i;
-        } else if (IsHighSurrogate(u) || IsLowSurrogate(u)) {
+        } else if (IsSurrogate(u)) {
             code = Replacement;
         }
         out += "&#" + std::to_string(code) + ";";
     }
     return out;
-}
-
-const char* CharsetLabel(unsigned codePage) {
-    switch (codePage) {
-    case 874: return "windows-874";
-    case 932: return "Shift_JIS";
-    case 936: return "GBK";
-    case 949: return "EUC-KR";
-    case 950: return "Big5";
-    case 1250: return "windows-1250";
-    case 1251: return "windows-1251";
-    case 1252: return "windows-1252";
-    case 1253: return "windows-1253";
-    case 1254: return "windows-1254";
-    case 1255: return "windows-1255";
-    case 1256: return "windows-1256";
-    case 1257: return "windows-1257";
-    case 1258: return "windows-1258";
-    case 65001: return Utf8Label;
-    default: return nullptr;
-    }
 }
 
 }  // namespace brhtml

@@ -1,7 +1,6 @@
 #pragma once
 // Unicode texts beside the ANSI ones: telling a UTF-8 or UTF-16 source from
-// an ANSI one, conversions between UTF-16 and UTF-8, and the label a page
-// declares for its encoding.
+// an ANSI one, and conversions between UTF-16 and UTF-8.
 //
 // A UTF-8 text is handled with the empty lead-byte set: no byte of a UTF-8
 // multi-byte character is ASCII, so every search, escape and URL scan of
@@ -93,11 +92,5 @@ constexpr std::size_t Utf16FileToUtf8Room(std::size_t count) { return count + co
 // (U+30E1 as "&#12513;"), an unpaired surrogate as that of U+FFFD, which a
 // page cannot hold otherwise.
 Text AsciiWithCharacterReferences(std::u16string_view units);
-
-// The WHATWG label of an ANSI code page for a page's <meta charset>, or
-// nullptr for a code page that has none.
-const char* CharsetLabel(unsigned codePage);
-
-inline constexpr char Utf8Label[] = "UTF-8";
 
 }  // namespace brhtml
