@@ -14,10 +14,33 @@ namespace {
 // The most UTF-16 units a path can have, with the "\\?\" prefix.
 constexpr std::size_t LongestPathUnits = 32767;
 
+// A path whose UTF-16 form for a W function is made on the stack: no memory
+// taken, so nothing to run out of in a destructor.
+struct PathOnStack {
+    const FilePath& Path;
+    bool IsUnicode() const { return Path.IsUnicode(); }
+};
+
+// Its UTF-16 form, closed by a NUL. No path of the system's is longer than
+// the buffer; a longer one becomes the empty name, which names no file.
+class UnitsOnStack {
+public:
+    explicit UnitsOnStack(std::string_view bytes) noexcept {
+        static_assert(sizeof(wchar_t) == sizeof(char16_t));
+        if (!Wtf8ToUtf16Within(bytes, reinterpret_cast<char16_t*>(units_), LongestPathUnits + 1)) units_[0] = L'\0';
+    }
+    const wchar_t* c_str() const { return units_; }
+
+private:
+    wchar_t units_[LongestPathUnits + 1];
+};
+
+const char* AnsiArgument(const PathOnStack& path) { return path.Path.Bytes.c_str(); }
+UnitsOnStack WideArgument(const PathOnStack& path) noexcept { return UnitsOnStack(path.Path.Bytes); }
+
 HANDLE AsHandle(FileCalls::Handle file) { return reinterpret_cast<HANDLE>(file); }
 
-// The calls of the replace protocol, one Win32 function each. Where two
-// paths meet, both are in the same form: one is made from the other.
+// The calls of the replace protocol, one Win32 function each.
 class Win32FileCalls final : public FileCalls {
 public:
     Creation CreateNew(const FilePath& path, Handle& file) override {
@@ -50,8 +73,7 @@ public:
     bool Close(Handle file) noexcept override { return CloseHandle(AsHandle(file)) != FALSE; }
 
     Presence PresenceOf(const FilePath& path) override {
-        const DWORD attributes = path.IsUnicode() ? GetFileAttributesW(ToWide(path).c_str())
-                                                  : GetFileAttributesA(path.Bytes.c_str());
+        const DWORD attributes = CallWithPaths(GetFileAttributesW, GetFileAttributesA, std::tie(path));
         if (attributes != INVALID_FILE_ATTRIBUTES) return Presence::Present;
         const DWORD error = GetLastError();
         return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? Presence::Absent : Presence::Unknown;
@@ -59,31 +81,20 @@ public:
 
     // Without MOVEFILE_REPLACE_EXISTING the move fails on an existing file.
     bool MoveNew(const FilePath& from, const FilePath& to) override {
-        if (to.IsUnicode())
-            return MoveFileExW(ToWide(from).c_str(), ToWide(to).c_str(), MOVEFILE_WRITE_THROUGH) != FALSE;
-        return MoveFileExA(from.Bytes.c_str(), to.Bytes.c_str(), MOVEFILE_WRITE_THROUGH) != FALSE;
+        return CallWithPaths(MoveFileExW, MoveFileExA, std::tie(from, to), DWORD{MOVEFILE_WRITE_THROUGH}) != FALSE;
     }
 
     Replacement Replace(const FilePath& replaced, const FilePath& replacement, const FilePath& backup) override {
-        const BOOL done =
-            replaced.IsUnicode()
-                ? ReplaceFileW(ToWide(replaced).c_str(), ToWide(replacement).c_str(), ToWide(backup).c_str(),
-                               REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)
-                : ReplaceFileA(replaced.Bytes.c_str(), replacement.Bytes.c_str(), backup.Bytes.c_str(),
-                               REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr);
+        const BOOL done = CallWithPaths(ReplaceFileW, ReplaceFileA, std::tie(replaced, replacement, backup),
+                                        DWORD{REPLACEFILE_IGNORE_MERGE_ERRORS}, nullptr, nullptr);
         if (done) return Replacement::Done;
         return GetLastError() == ERROR_UNABLE_TO_MOVE_REPLACEMENT_2 ? Replacement::OldUnderBackup
                                                                      : Replacement::Failed;
     }
 
-    // Converts on the stack: no memory taken, so nothing to run out of in
-    // a destructor. No path of the system's is longer than the buffer.
     bool Delete(const FilePath& path) noexcept override {
-        if (!path.IsUnicode()) return DeleteFileA(path.Bytes.c_str()) != FALSE;
-        wchar_t wide[LongestPathUnits + 1];
-        static_assert(sizeof(wchar_t) == sizeof(char16_t));
-        if (!Wtf8ToUtf16Within(path.Bytes, reinterpret_cast<char16_t*>(wide), LongestPathUnits + 1)) return false;
-        return DeleteFileW(wide) != FALSE;
+        const PathOnStack onStack{path};
+        return CallWithPaths(DeleteFileW, DeleteFileA, std::tie(onStack)) != FALSE;
     }
 
     std::uint32_t NameSeed() override { return GetTickCount() ^ GetCurrentProcessId() << 16; }
