@@ -3,20 +3,15 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 
 #include "core/errors.h"
+#include "core/view_plan.h"
 #include "win32_path_calls.h"
 
 namespace brhtml {
 
 namespace {
-
-// Files from this size on are read through views of the file.
-constexpr std::size_t MappedReadMinimum = std::size_t{1} << 20;
-// Views of a file start on a multiple of the system's allocation
-// granularity, 64 KiB on every Windows, and span at most ViewSize bytes.
-constexpr std::size_t ViewAlignment = std::size_t{64} << 10;
-constexpr std::size_t ViewSize = std::size_t{4} << 20;
 
 // A file handle, closed when it goes out of scope.
 class Handle {
@@ -57,7 +52,7 @@ public:
     }
 
     void ReadBuffer(char* buffer, std::size_t count) override {
-        if (count >= MappedReadMinimum) {
+        if (ReadsThroughViews(count, FileViewLimits)) {
             const std::size_t copied = CopyFromViews(buffer, count);
             buffer += copied;
             count -= copied;
@@ -72,15 +67,14 @@ public:
     }
 
 private:
-    // Copies up to count bytes from where the stream stands through views of
-    // the file, when it can be mapped, and leaves the stream after them;
-    // returns how many, 0 when it read nothing. Reading into new memory with
-    // ReadFile costs Wine a second pass over it; a view costs one copy. Each
-    // view spans at most ViewSize bytes and is unmapped before the next is
-    // made: the pages of a view count in the process's working set, so a
-    // view of the whole file would hold it twice while it is copied. Nothing
-    // holds the file beyond the read. A medium that fails during a copy
-    // raises an in-page error, which the error report tells as a read error.
+    // Copies up to count bytes from where the stream stands through the
+    // views NextView names, when the file can be mapped, and leaves the
+    // stream after them; returns how many, 0 when it read nothing. Reading
+    // into new memory with ReadFile costs Wine a second pass over it; a view
+    // costs one copy. Each view is unmapped before the next is made, and
+    // nothing holds the file beyond the read. A medium that fails during a
+    // copy raises an in-page error, which the error report tells as a read
+    // error.
     std::size_t CopyFromViews(char* buffer, std::size_t count) {
         LARGE_INTEGER zero{}, here{};
         if (!SetFilePointerEx(file_.Get(), zero, &here, FILE_CURRENT)) return 0;
@@ -89,20 +83,17 @@ private:
         const Handle mapping(section);
         const auto start = static_cast<std::uint64_t>(here.QuadPart);
         std::size_t done = 0;
-        while (done < count) {
-            // A view starts on a multiple of ViewAlignment.
-            const std::uint64_t offset = start + done;
-            const std::uint64_t base = offset & ~std::uint64_t{ViewAlignment - 1};
-            const auto skipped = static_cast<std::size_t>(offset - base);
-            const std::size_t size = std::min(count - done, ViewSize - skipped);
-            const char* view = static_cast<const char*>(MapViewOfFile(
-                mapping.Get(), FILE_MAP_READ, static_cast<DWORD>(base >> 32), static_cast<DWORD>(base), skipped + size));
+        while (const std::optional<FileView> plan = NextView(start, count, done, FileViewLimits)) {
+            const char* view = static_cast<const char*>(MapViewOfFile(mapping.Get(), FILE_MAP_READ,
+                                                                      static_cast<DWORD>(plan->Base >> 32),
+                                                                      static_cast<DWORD>(plan->Base),
+                                                                      plan->Skipped + plan->Size));
             // The rest is read with ReadFile, which tells a file grown
             // shorter as a read error.
             if (view == nullptr) break;
-            std::memcpy(buffer + done, view + skipped, size);
+            std::memcpy(buffer + done, view + plan->Skipped, plan->Size);
             UnmapViewOfFile(view);
-            done += size;
+            done += plan->Size;
         }
         LARGE_INTEGER end{};
         end.QuadPart = static_cast<LONGLONG>(start + done);
