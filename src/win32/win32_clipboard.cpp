@@ -12,6 +12,14 @@
 
 namespace brhtml {
 
+// The app's own copies of the predefined formats' numbers.
+static_assert(ClipboardTextFormat == CF_TEXT && ClipboardUnicodeTextFormat == CF_UNICODETEXT &&
+              ClipboardLocaleFormat == CF_LOCALE);
+static_assert(ClipboardBitmapFormat == CF_BITMAP && ClipboardMetafileFormat == CF_METAFILEPICT &&
+              ClipboardOemTextFormat == CF_OEMTEXT && ClipboardDibFormat == CF_DIB &&
+              ClipboardPaletteFormat == CF_PALETTE && ClipboardEnhancedMetafileFormat == CF_ENHMETAFILE &&
+              ClipboardFileListFormat == CF_HDROP && ClipboardDibV5Format == CF_DIBV5);
+
 namespace {
 
 // Global memory that is freed unless handed over to the system.
