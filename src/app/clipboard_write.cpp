@@ -40,14 +40,10 @@ struct SavedFormat {
     OwnedMemory Data;
 };
 
-// Predefined formats, by what they hold.
-constexpr unsigned BitmapFormat = 2, MetafileFormat = 3, OemTextFormat = 7, DibFormat = 8, PaletteFormat = 9,
-                   EnhancedMetafileFormat = 14, FileListFormat = 15, DibV5Format = 17;
-
 // The text formats and the locale: the system derives those missing from
 // any one of the texts.
 bool IsTextFamily(unsigned format) {
-    return format == ClipboardTextFormat || format == OemTextFormat || format == ClipboardUnicodeTextFormat ||
+    return format == ClipboardTextFormat || format == ClipboardOemTextFormat || format == ClipboardUnicodeTextFormat ||
            format == ClipboardLocaleFormat;
 }
 
@@ -85,15 +81,15 @@ std::vector<unsigned> Restore(std::vector<SavedFormat>& saved, const std::vector
 const char* PredefinedName(unsigned format) {
     if (IsTextFamily(format)) return ClipboardTextDataName;
     switch (format) {
-    case BitmapFormat:
-    case DibFormat:
-    case PaletteFormat:
-    case DibV5Format:
+    case ClipboardBitmapFormat:
+    case ClipboardDibFormat:
+    case ClipboardPaletteFormat:
+    case ClipboardDibV5Format:
         return ClipboardPictureDataName;
-    case MetafileFormat:
-    case EnhancedMetafileFormat:
+    case ClipboardMetafileFormat:
+    case ClipboardEnhancedMetafileFormat:
         return ClipboardDrawingDataName;
-    case FileListFormat:
+    case ClipboardFileListFormat:
         return ClipboardFileListDataName;
     default:
         return nullptr;

@@ -40,6 +40,11 @@ public:
 // The locale that names the code page of a text (CF_LOCALE).
 inline constexpr unsigned ClipboardLocaleFormat = 16;
 
+// Other predefined formats, by what they hold.
+inline constexpr unsigned ClipboardBitmapFormat = 2, ClipboardMetafileFormat = 3, ClipboardOemTextFormat = 7,
+                          ClipboardDibFormat = 8, ClipboardPaletteFormat = 9, ClipboardEnhancedMetafileFormat = 14,
+                          ClipboardFileListFormat = 15, ClipboardDibV5Format = 17;
+
 // Replaces the whole content by the text in format, with the locale beside
 // it; takes both memories whatever happens. The content is emptied only when
 // emptied is false, and then set true. No data is asked for: the copies that

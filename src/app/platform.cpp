@@ -134,4 +134,17 @@ unsigned LegacyCodePage(const LegacyCodePageAnswers& answers) {
     return AnsiCodePageOfLanguage(answers.Language);
 }
 
+ExactAnsiConversion ExactAnsiConversionFor(unsigned ansiCodePage) {
+    if (ansiCodePage == Utf8CodePage) return {ConvertRejectingInvalid, false};
+    return {ConvertWithoutBestFit, true};
+}
+
+bool ConvertedExactly(bool usedDefault, std::u16string_view units, std::u16string_view back) {
+    return !usedDefault && back == units;
+}
+
+std::uint32_t LocaleOfAnsiCodePage(const AnsiLocaleAnswers& answers) {
+    return CodePageNumber(answers.UserAnsiCodePage) == answers.AnsiCodePage ? answers.User : answers.System;
+}
+
 }  // namespace brhtml

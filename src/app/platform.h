@@ -175,6 +175,46 @@ unsigned LegacyCodePage(const LegacyCodePageAnswers& answers);
 // language it gives none (Hindi); 1252 for one this table does not list.
 unsigned AnsiCodePageOfLanguage(std::uint16_t language);
 
+// Own copies of the flags of the system's conversion from UTF-16 (the Win32
+// layer ties them to its WC_ values).
+inline constexpr std::uint32_t ConvertRejectingInvalid = 0x80;  // WC_ERR_INVALID_CHARS
+inline constexpr std::uint32_t ConvertWithoutBestFit = 0x400;   // WC_NO_BEST_FIT_CHARS
+
+// How a text in UTF-16 is converted to the ANSI code page so that no
+// character is replaced or approximated (CodePage::FromUtf16Exactly).
+struct ExactAnsiConversion {
+    std::uint32_t Flags;
+    // Whether the call is asked if it put the default character in.
+    bool AsksUsedDefault;
+};
+
+// The conversion for the ANSI code page in force: UTF-8 takes neither flag
+// nor the question about the default character, and fails on an unpaired
+// surrogate instead when asked to reject invalid characters; any other code
+// page is kept from best-fit characters and asked whether it used its
+// default.
+ExactAnsiConversion ExactAnsiConversionFor(unsigned ansiCodePage);
+
+// Whether a conversion to the ANSI code page gave the units exactly: it put
+// no default character in, and its bytes convert back into the same units,
+// whatever the system made of the flags.
+bool ConvertedExactly(bool usedDefault, std::u16string_view units, std::u16string_view back);
+
+// What the system answered when asked which locale names the code page of a
+// text in the ANSI code page (the clipboard's CF_LOCALE).
+struct AnsiLocaleAnswers {
+    std::uint32_t User = 0;  // the user's locale (an LCID)
+    // The user's locale's default ANSI code page; nothing where the call
+    // failed.
+    std::optional<std::u16string> UserAnsiCodePage;
+    unsigned AnsiCodePage = 0;  // the ANSI code page in force
+    std::uint32_t System = 0;   // the system's locale
+};
+
+// A locale whose ANSI code page is the one in force: the user's, when it
+// names that code page, otherwise the system's, which defines it.
+std::uint32_t LocaleOfAnsiCodePage(const AnsiLocaleAnswers& answers);
+
 // A file open for reading, without sharing; closed when destroyed.
 class TFileStream {
 public:

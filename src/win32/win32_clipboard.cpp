@@ -8,8 +8,17 @@
 #include "core/byte_scan.h"
 #include "core/errors.h"
 #include "core/unicode.h"
+#include "win32_platform.h"
 
 namespace brhtml {
+
+// The app's own copies of the predefined formats' numbers.
+static_assert(ClipboardTextFormat == CF_TEXT && ClipboardUnicodeTextFormat == CF_UNICODETEXT &&
+              ClipboardLocaleFormat == CF_LOCALE);
+static_assert(ClipboardBitmapFormat == CF_BITMAP && ClipboardMetafileFormat == CF_METAFILEPICT &&
+              ClipboardOemTextFormat == CF_OEMTEXT && ClipboardDibFormat == CF_DIB &&
+              ClipboardPaletteFormat == CF_PALETTE && ClipboardEnhancedMetafileFormat == CF_ENHMETAFILE &&
+              ClipboardFileListFormat == CF_HDROP && ClipboardDibV5Format == CF_DIBV5);
 
 namespace {
 
@@ -82,15 +91,11 @@ constexpr byte_scan::ByteSet<1> Nul{0};
 constexpr int OpenAttempts = 20;
 constexpr DWORD OpenRetryMilliseconds = 50;
 
-// A locale whose ANSI code page is the one the program's texts are in: the
-// user's, when it matches, otherwise the system's, which defines that code page.
-LCID LocaleOfAnsiCodePage() {
+// What the system answers about the locale of the ANSI code page, in which
+// the program's texts are.
+AnsiLocaleAnswers AnsiLocaleAnswersOfSystem() {
     const LCID user = GetUserDefaultLCID();
-    char codePage[8] = {};
-    if (GetLocaleInfoA(user, LOCALE_IDEFAULTANSICODEPAGE, codePage, sizeof codePage) > 0 &&
-        std::strtoul(codePage, nullptr, 10) == GetACP())
-        return user;
-    return GetSystemDefaultLCID();
+    return {user, LocaleAnswer(user, LOCALE_IDEFAULTANSICODEPAGE), GetACP(), GetSystemDefaultLCID()};
 }
 
 }  // namespace
@@ -302,7 +307,7 @@ private:
 
 void Win32Clipboard::Replace(UINT format, HGLOBAL handle) {
     OwnedGlobal memory(handle);
-    const LCID locale = LocaleOfAnsiCodePage();
+    const LCID locale = LocaleOfAnsiCodePage(AnsiLocaleAnswersOfSystem());
     OwnedGlobal localeMemory(NewClipboardMemory(&locale, sizeof locale, 0));
     Calls calls(*this);
     HGLOBAL text = memory.Get(), localeText = localeMemory.Get();

@@ -94,24 +94,21 @@ void Win32Prompts::Inform(const UserText& message) {
 
 unsigned Win32CodePage::Identifier() { return GetACP(); }
 
+static_assert(ConvertRejectingInvalid == WC_ERR_INVALID_CHARS && ConvertWithoutBestFit == WC_NO_BEST_FIT_CHARS);
+
 std::optional<Text> Win32CodePage::FromUtf16Exactly(const std::u16string& codes) {
     if (codes.empty()) return Text();
     const auto* wide = reinterpret_cast<const wchar_t*>(codes.data());
     const int count = NarrowTo<int>(codes.size());
-    // UTF-8 as the ANSI code page takes neither flag nor default character;
-    // it fails on an unpaired surrogate instead.
-    const bool utf8 = GetACP() == CP_UTF8;
-    const DWORD flags = utf8 ? WC_ERR_INVALID_CHARS : WC_NO_BEST_FIT_CHARS;
+    const ExactAnsiConversion conversion = ExactAnsiConversionFor(GetACP());
     BOOL usedDefault = FALSE;
-    BOOL* const usedDefaultFlag = utf8 ? nullptr : &usedDefault;
-    const int size = WideCharToMultiByte(CP_ACP, flags, wide, count, nullptr, 0, nullptr, usedDefaultFlag);
+    BOOL* const usedDefaultFlag = conversion.AsksUsedDefault ? &usedDefault : nullptr;
+    const int size = WideCharToMultiByte(CP_ACP, conversion.Flags, wide, count, nullptr, 0, nullptr, usedDefaultFlag);
+    // Not exact already when measured.
     if (size <= 0 || usedDefault) return std::nullopt;
     Text text(static_cast<std::size_t>(size), '\0');
-    WideCharToMultiByte(CP_ACP, flags, wide, count, text.data(), size, nullptr, usedDefaultFlag);
-    if (usedDefault) return std::nullopt;
-    // Exact only when it converts back into the same characters, whatever
-    // the system makes of the flags.
-    if (ToUtf16(text) != codes) return std::nullopt;
+    WideCharToMultiByte(CP_ACP, conversion.Flags, wide, count, text.data(), size, nullptr, usedDefaultFlag);
+    if (!ConvertedExactly(usedDefault != FALSE, codes, ToUtf16(text))) return std::nullopt;
     return text;
 }
 
@@ -148,20 +145,19 @@ constexpr LCTYPE UseUtf8LegacyAnsiCodePage = 0x666;
 static_assert(UseUtf8LegacyAnsiCodePage == LOCALE_IUSEUTF8LEGACYACP);
 #endif
 
-// The text of a number the user's locale gives; nothing when the call fails.
-std::optional<std::u16string> UserLocaleAnswer(LCTYPE type) {
+}  // namespace
+
+std::optional<std::u16string> LocaleAnswer(LCID locale, LCTYPE type) {
     wchar_t text[16] = {};
-    const int size = GetLocaleInfoW(LOCALE_USER_DEFAULT, type, text, 16);
+    const int size = GetLocaleInfoW(locale, type, text, 16);
     if (size <= 0) return std::nullopt;
     // The size counts the closing NUL.
     return std::u16string(reinterpret_cast<const char16_t*>(text), static_cast<std::size_t>(size - 1));
 }
 
-}  // namespace
-
 unsigned Win32CodePage::LegacyIdentifier() {
-    return LegacyCodePage({UserLocaleAnswer(UseUtf8LegacyAnsiCodePage), UserLocaleAnswer(LOCALE_IDEFAULTANSICODEPAGE),
-                           GetUserDefaultLangID()});
+    return LegacyCodePage({LocaleAnswer(LOCALE_USER_DEFAULT, UseUtf8LegacyAnsiCodePage),
+                           LocaleAnswer(LOCALE_USER_DEFAULT, LOCALE_IDEFAULTANSICODEPAGE), GetUserDefaultLangID()});
 }
 
 std::optional<std::u16string> Win32CodePage::LegacyToUtf16Exactly(const Text& text) {

@@ -1,6 +1,7 @@
 #pragma once
 // Message boxes, the ANSI code page and the lead-byte set, through Win32.
 
+#include <optional>
 #include <string>
 
 #include "app/platform.h"
@@ -12,6 +13,10 @@ namespace brhtml {
 // The lead bytes of the ANSI code page in force (the one CharNextA, CF_TEXT,
 // MessageBoxA and CreateFileA use).
 LeadByteSet LeadBytesOfAnsiCodePage();
+
+// The text of a number a locale gives (LCTYPE type of the LCID locale);
+// nothing when the call fails.
+std::optional<std::u16string> LocaleAnswer(unsigned long locale, unsigned long type);
 
 // The code page of the program's own texts.
 inline constexpr unsigned OwnCodePage = 932;

@@ -1,6 +1,7 @@
 // The decisions behind the platform layer that hold on any system: the lead
 // bytes the system lists, which form a text from the system takes, what the
-// report calls a processor fault, and how the clipboard counts its openings.
+// report calls a processor fault, how the clipboard counts its openings, and
+// how a text goes exactly into the ANSI code page and which locale names it.
 
 #include <gtest/gtest.h>
 
@@ -226,6 +227,80 @@ TEST(AnsiCodePageOfLanguage, Table) {
     for (const LanguageCase& c : cases) {
         SCOPED_TRACE(c.Shows);
         EXPECT_EQ(AnsiCodePageOfLanguage(c.Language), c.Want);
+    }
+}
+
+struct ConversionCase {
+    const char* Shows;
+    unsigned AnsiCodePage;
+    ExactAnsiConversion Want;
+};
+
+TEST(ExactAnsiConversionFor, Cases) {
+    const ConversionCase cases[] = {
+        {"Shift-JIS: no best fit, asked about the default character", 932, {ConvertWithoutBestFit, true}},
+        {"a Western code page alike", 1252, {ConvertWithoutBestFit, true}},
+        {"UTF-8 takes neither, and rejects an unpaired surrogate", Utf8CodePage, {ConvertRejectingInvalid, false}},
+    };
+    for (const ConversionCase& c : cases) {
+        SCOPED_TRACE(c.Shows);
+        const ExactAnsiConversion got = ExactAnsiConversionFor(c.AnsiCodePage);
+        EXPECT_EQ(got.Flags, c.Want.Flags);
+        EXPECT_EQ(got.AsksUsedDefault, c.Want.AsksUsedDefault);
+    }
+}
+
+struct RoundTripCase {
+    const char* Shows;
+    bool UsedDefault;
+    std::u16string Units;
+    std::u16string Back;
+    bool Want;
+};
+
+// A system may ignore a flag: only the units that come back tell.
+TEST(ConvertedExactly, Cases) {
+    const RoundTripCase cases[] = {
+        {"the same units back", false, u"日本.txt", u"日本.txt", true},
+        {"the default character put in", true, u"日本😀", u"日本?", false},
+        {"the default character put in, whatever comes back", true, u"a", u"a", false},
+        {"a best-fit character despite the flag: the yen sign back as a backslash", false, u"\u00A5", u"\\", false},
+        {"an unpaired surrogate replaced despite the flag", false, u"a\xD800", u"a\xFFFD", false},
+        {"a unit lost", false, u"ab", u"a", false},
+    };
+    for (const RoundTripCase& c : cases) {
+        SCOPED_TRACE(c.Shows);
+        EXPECT_EQ(ConvertedExactly(c.UsedDefault, c.Units, c.Back), c.Want);
+    }
+}
+
+// LCIDs.
+constexpr std::uint32_t JapaneseLocale = 0x0411, UsEnglishLocale = 0x0409, HindiLocale = 0x0439;
+
+struct LocaleCase {
+    const char* Shows;
+    AnsiLocaleAnswers Answers;
+    std::uint32_t Want;
+};
+
+TEST(LocaleOfAnsiCodePage, Answers) {
+    const LocaleCase cases[] = {
+        {"the user's locale names the code page in force", {JapaneseLocale, u"932", 932, UsEnglishLocale},
+         JapaneseLocale},
+        {"it names another: the system's, which defines it", {UsEnglishLocale, u"1252", 932, JapaneseLocale},
+         JapaneseLocale},
+        {"the call failing: the system's", {JapaneseLocale, std::nullopt, 932, UsEnglishLocale}, UsEnglishLocale},
+        {"a Unicode-only locale names none", {HindiLocale, u"0", 932, JapaneseLocale}, JapaneseLocale},
+        {"the UTF-8 code page named by the user's locale", {JapaneseLocale, u"65001", Utf8CodePage, UsEnglishLocale},
+         JapaneseLocale},
+        {"the UTF-8 code page of the program alone: the system's",
+         {JapaneseLocale, u"932", Utf8CodePage, UsEnglishLocale},
+         UsEnglishLocale},
+        {"an answer that is no number", {JapaneseLocale, u"93a", 932, UsEnglishLocale}, UsEnglishLocale},
+    };
+    for (const LocaleCase& c : cases) {
+        SCOPED_TRACE(c.Shows);
+        EXPECT_EQ(LocaleOfAnsiCodePage(c.Answers), c.Want);
     }
 }
 
