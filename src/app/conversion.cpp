@@ -15,7 +15,7 @@ void ConvertText(EncodedText& text, Prompts& prompts, const char* specialCharsQu
         text.Bytes = br_conv::EscapeAndConvertLineBreaks(std::move(text.Bytes));
     else
         text.Bytes = br_conv::ConvertLineBreaks(std::move(text.Bytes));
-    text.Bytes = br_conv::LinkUrls(std::move(text.Bytes), LeadBytesFor(text.Form, ansiLeadBytes),
+    text.Bytes = br_conv::LinkUrls(std::move(text.Bytes), text.LeadBytes(ansiLeadBytes),
                                    [&](const Text& href) { return prompts.AskYesNo(UrlQuestionAbout(href)); });
 }
 

@@ -54,7 +54,7 @@ UserText CutAtCharacter(const UserText& text, std::size_t maxBytes, const LeadBy
     for (const TextPiece& piece : text.Pieces()) {
         const Text kept = piece.Form == TextForm::Utf8
                               ? CutUtf8AtCharacter(piece.Bytes, left)
-                              : CutAtCharacter(piece.Bytes, left, LeadBytesFor(piece.Form, ansiLeadBytes));
+                              : CutAtCharacter(piece.Bytes, left, piece.LeadBytes(ansiLeadBytes));
         cut.Add(kept, piece.Form);
         if (kept.size() < piece.Bytes.size()) break;
         left -= kept.size();

@@ -97,8 +97,7 @@ std::vector<std::string_view> PagePieces(const Text& title, const Text& body, co
 
 void RunFileMode(const FilePath& sourcePath, Platform& platform, const LeadByteSet& leadBytes) {
     Prompts& prompts = platform.Prompt;
-    const LeadByteSet& pathLeadBytes = LeadBytesFor(sourcePath.Form, leadBytes);
-    const FilePath outputPath(HtmlPathFor(sourcePath.Bytes, pathLeadBytes), sourcePath.Form);
+    const FilePath outputPath = HtmlPathFor(sourcePath, leadBytes);
     // This one question also stands for the line-break conversion.
     if (!prompts.AskYesNo(FileConfirmation(sourcePath, outputPath))) return;
 
@@ -111,7 +110,7 @@ void RunFileMode(const FilePath& sourcePath, Platform& platform, const LeadByteS
         source = {Utf16ToUtf8(platform.Ansi.ToUtf16(source.Bytes)), TextForm::Utf8};
     ConvertText(source, prompts, FileSpecialCharsQuestion, legacy ? platform.Ansi.LegacyLeadBytes() : leadBytes);
 
-    Text title = prompts.AskYesNo(TitleQuestion) ? sourcePath.Bytes : NamePart(sourcePath.Bytes, pathLeadBytes);
+    Text title = prompts.AskYesNo(TitleQuestion) ? sourcePath.Bytes : NamePart(sourcePath, leadBytes).Bytes;
     // A Unicode page is UTF-8 throughout, its title too; a page cannot
     // hold an unpaired surrogate of a name. In a page of the legacy code
     // page the title, in UTF-8 as a name is under the UTF-8 ANSI code page,
@@ -132,12 +131,12 @@ void RunFileMode(const FilePath& sourcePath, Platform& platform, const LeadByteS
     settings.Title = SaveDialogTitle;
     // The dialog's buffer holds 260 characters: ANSI bytes, or UTF-16 code
     // units for a name in UTF-8.
-    settings.FileName = FilePath(outputPath.IsUnicode() ? CutToUtf16Units(outputPath.Bytes, SaveDialogNameBytes)
-                                                        : CutAtCharacter(outputPath.Bytes, SaveDialogNameBytes, leadBytes),
-                                 outputPath.Form);
+    settings.FileName = outputPath.WithBytes(
+        outputPath.IsUnicode() ? CutToUtf16Units(outputPath.Bytes, SaveDialogNameBytes)
+                               : CutAtCharacter(outputPath.Bytes, SaveDialogNameBytes, outputPath.LeadBytes(leadBytes)));
     settings.Filter = SaveDialogFilter;
     settings.FilterIndex = 1;
-    settings.InitialDir = FilePath(DialogFolderOf(outputPath.Bytes, pathLeadBytes), outputPath.Form);
+    settings.InitialDir = DialogFolderOf(outputPath, leadBytes);
     const std::optional<FilePath> chosen = platform.SaveDialog.Execute(settings);
     if (!chosen) {
         prompts.Inform(CancelledMessage);

@@ -32,7 +32,7 @@ public:
         : path_(path), ansiLeadBytes_(ansiLeadBytes), next_(seed) {}
 
     FilePath Next() {
-        Text name;
+        FilePath name;
         // A name that differs from the path in case only is the path's own
         // file ("A" for "a"): taking it for an absent target would make the
         // temporary file the target. The step is odd, so the last hex digit
@@ -42,8 +42,8 @@ public:
             // Spreads the names over the whole range, so that a run that
             // starts near another's seed does not walk into its names.
             next_ += 0x9E3779B1u;
-        } while (SameIgnoringAsciiCase(name, path_.Bytes));
-        return FilePath(std::move(name), path_.Form);
+        } while (SameIgnoringAsciiCase(name.Bytes, path_.Bytes));
+        return name;
     }
 
 private:

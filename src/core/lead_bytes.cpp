@@ -15,20 +15,6 @@ LeadByteSet LeadByteSet::FromRangeList(const unsigned char* pairs, std::size_t c
     return leadBytes;
 }
 
-const LeadByteSet& LeadBytesFor(TextForm form, const LeadByteSet& ansiLeadBytes) {
-    static const LeadByteSet none;
-    static const LeadByteSet own = LeadByteSet::Cp932();
-    switch (form) {
-    case TextForm::Utf8:
-        return none;
-    case TextForm::Own:
-        return own;
-    case TextForm::Ansi:
-        break;
-    }
-    return ansiLeadBytes;
-}
-
 void LeadByteSet::Add(Range range) {
     for (unsigned byte = range.First; byte <= range.Last; ++byte) lead_[byte] = true;
 }

@@ -8,7 +8,6 @@
 #include <string>
 #include <string_view>
 
-#include "core/user_text.h"
 
 namespace brhtml {
 
@@ -37,11 +36,6 @@ public:
 private:
     std::array<bool, 256> lead_{};
 };
-
-// The lead bytes by which a text of the form is stepped: the ANSI code
-// page's for its texts, none for UTF-8, in which no byte of a multi-byte
-// character is ASCII, so every search for ASCII stays exact without them.
-const LeadByteSet& LeadBytesFor(TextForm form, const LeadByteSet& ansiLeadBytes);
 
 // Bytes in the character that begins at index i of text, as the system's
 // character-advance function steps: a lead byte takes the byte after it

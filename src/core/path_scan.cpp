@@ -1,5 +1,7 @@
 #include "core/path_scan.h"
 
+#include <utility>
+
 #include "core/unicode.h"
 
 namespace brhtml {
@@ -32,48 +34,50 @@ bool CharacterBeforeIs(const Text& path, std::size_t end, const LeadByteSet& lea
 // The UTF-16 code units of a name in its form: one per character of an
 // ANSI code page, whose double-byte characters all lie in the BMP; those
 // of the UTF-16 form of a UTF-8 name.
-std::size_t Utf16UnitsOf(const Text& name, TextForm form, const LeadByteSet& leadBytes) {
-    if (form == TextForm::Utf8) return Utf16Length(name);
+std::size_t Utf16UnitsOf(const FilePath& name, const LeadByteSet& ansiLeadBytes) {
+    if (name.IsUnicode()) return Utf16Length(name.Bytes);
+    const LeadByteSet& leadBytes = name.LeadBytes(ansiLeadBytes);
     std::size_t count = 0;
-    for (std::size_t i = 0; i < name.size(); i += CharacterLength(name, i, leadBytes)) ++count;
+    for (std::size_t i = 0; i < name.Bytes.size(); i += CharacterLength(name.Bytes, i, leadBytes)) ++count;
     return count;
 }
 
 }  // namespace
 
-Text NamePart(const Text& path, const LeadByteSet& leadBytes) {
-    const std::size_t last = LastCharacter(path, leadBytes, IsFolderSeparator);
-    return last == Text::npos ? path : path.substr(last + 1);
+FilePath NamePart(const FilePath& path, const LeadByteSet& ansiLeadBytes) {
+    const Text& bytes = path.Bytes;
+    const std::size_t last = LastCharacter(bytes, path.LeadBytes(ansiLeadBytes), IsFolderSeparator);
+    return last == Text::npos ? path : path.WithBytes(bytes.substr(last + 1));
 }
 
-Text HtmlPathFor(const Text& path, const LeadByteSet& leadBytes) {
-    const std::size_t last =
-        LastCharacter(path, leadBytes, [](char c) { return c == '.' || IsFolderSeparator(c); });
-    const bool extension = last != Text::npos && path[last] == '.';
-    return (extension ? path.substr(0, last) : path) + ".html";
+FilePath HtmlPathFor(const FilePath& path, const LeadByteSet& ansiLeadBytes) {
+    const Text& bytes = path.Bytes;
+    const std::size_t last = LastCharacter(bytes, path.LeadBytes(ansiLeadBytes),
+                                           [](char c) { return c == '.' || IsFolderSeparator(c); });
+    const bool extension = last != Text::npos && bytes[last] == '.';
+    return path.WithBytes((extension ? bytes.substr(0, last) : bytes) + ".html");
 }
 
-Text DialogFolderOf(const Text& path, const LeadByteSet& leadBytes) {
-    const std::size_t last = LastCharacter(path, leadBytes, IsFolderSeparator);
-    if (last == Text::npos) return Text();
-    Text folder = path.substr(0, last + 1);
+FilePath DialogFolderOf(const FilePath& path, const LeadByteSet& ansiLeadBytes) {
+    const LeadByteSet& leadBytes = path.LeadBytes(ansiLeadBytes);
+    const std::size_t last = LastCharacter(path.Bytes, leadBytes, IsFolderSeparator);
+    if (last == Text::npos) return path.WithBytes(Text());
+    Text folder = path.Bytes.substr(0, last + 1);
     // A drive root (C:\) and a leading backslash or two keep their backslash.
     if (folder.back() == '\\' && last > 0 && !CharacterBeforeIs(folder, last, leadBytes, IsFolderSeparator))
         folder.pop_back();
-    return folder;
+    return path.WithBytes(std::move(folder));
 }
 
-Text TemporaryPathBeside(const FilePath& path, std::uint32_t number, const LeadByteSet& ansiLeadBytes) {
-    const LeadByteSet& leadBytes = LeadBytesFor(path.Form, ansiLeadBytes);
-    const Text ownName = NamePart(path.Bytes, leadBytes);
-    const std::size_t units = Utf16UnitsOf(ownName, path.Form, leadBytes);
+FilePath TemporaryPathBeside(const FilePath& path, std::uint32_t number, const LeadByteSet& ansiLeadBytes) {
+    const FilePath ownName = NamePart(path, ansiLeadBytes);
+    const std::size_t units = Utf16UnitsOf(ownName, ansiLeadBytes);
     const std::size_t length = units < 1 ? 1 : units > 9 ? 9 : units;
     Text name = length == 1 ? "" : "~";
     static constexpr char Digits[] = "0123456789ABCDEF";
     for (std::size_t shift = 4 * (length - name.size()); shift > 0; shift -= 4)
         name += Digits[(number >> (shift - 4)) & 0xF];
-    return path.Bytes.substr(0, path.Bytes.size() - ownName.size()) + name;
+    return path.WithBytes(path.Bytes.substr(0, path.Bytes.size() - ownName.Bytes.size()) + name);
 }
-
 
 }  // namespace brhtml

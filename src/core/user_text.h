@@ -5,27 +5,16 @@
 // cannot hold them. The platform shows each piece in Unicode, converted from
 // its own form, so that every text reads right on any system.
 
-#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "core/encoded_text.h"
+
 namespace brhtml {
 
-// As in text.h, which includes this header through errors.h.
-using Text = std::string;
-
-enum class TextForm : std::uint8_t {
-    Own,   // the program's own texts: code page 932
-    Ansi,  // the ANSI code page of the system
-    Utf8,  // UTF-8 that keeps unpaired surrogates (Utf16ToWtf8)
-};
-
-struct TextPiece {
-    Text Bytes;
-    TextForm Form;
-    bool operator==(const TextPiece&) const = default;
-};
+// A piece of a text the user reads, in its own form.
+using TextPiece = EncodedText;
 
 // A text in pieces of known forms.
 class UserText {
@@ -57,29 +46,6 @@ public:
 
 private:
     std::vector<TextPiece> pieces_;
-};
-
-// A text the program works on, with the form its bytes are in: the ANSI
-// code page, or UTF-8 when the ANSI code page cannot hold it.
-struct EncodedText {
-    Text Bytes;
-    TextForm Form = TextForm::Ansi;
-    bool IsUnicode() const { return Form == TextForm::Utf8; }
-    bool operator==(const EncodedText&) const = default;
-};
-
-// A path as it is handed to the file functions: in the ANSI code page, or in
-// UTF-8 when the ANSI code page lacks one of its characters.
-struct FilePath {
-    FilePath() = default;
-    FilePath(Text bytes, TextForm form = TextForm::Ansi) : Bytes(std::move(bytes)), Form(form) {}  // NOLINT
-    FilePath(const char* bytes) : Bytes(bytes) {}  // NOLINT: an ANSI literal
-
-    bool IsUnicode() const { return Form == TextForm::Utf8; }
-    bool operator==(const FilePath&) const = default;
-
-    Text Bytes;
-    TextForm Form = TextForm::Ansi;
 };
 
 }  // namespace brhtml

@@ -27,10 +27,10 @@ ModuleOffset LocateAddress(const void* address, const LeadByteSet& leadBytes) {
     wchar_t path[MAX_PATH + 1] = {};
     GetModuleFileNameW(module, path, MAX_PATH);
     const FilePath file = PathFromWide(path);
-    const Text name = NamePart(file.Bytes, LeadBytesFor(file.Form, leadBytes));
+    const FilePath name = NamePart(file, leadBytes);
     const auto base = reinterpret_cast<std::uintptr_t>(module);
     const auto at = reinterpret_cast<std::uintptr_t>(address);
-    return {FilePath(name, file.Form), at >= base ? at - base : 0};
+    return {name, at >= base ? at - base : 0};
 }
 
 static_assert(FaultAccessViolation == EXCEPTION_ACCESS_VIOLATION && FaultStackOverflow == EXCEPTION_STACK_OVERFLOW &&

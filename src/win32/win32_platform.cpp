@@ -61,7 +61,7 @@ std::wstring ToWide(const UserText& text) {
 
 std::wstring ToWide(const FilePath& path) {
     std::wstring wide;
-    AppendWide(wide, TextPiece{path.Bytes, path.Form});
+    AppendWide(wide, path);
     return wide;
 }
 

@@ -53,7 +53,7 @@ int ConvertClipboard() {
 
 int ConvertFile(const std::string& path) {
     const RunResult run = RunBrhtml(" \"" + path + "\"", AnswerYes);
-    const std::string output = brhtml::HtmlPathFor(path, brhtml::LeadBytesOfAnsiCodePage());
+    const std::string output = brhtml::HtmlPathFor(path, brhtml::LeadBytesOfAnsiCodePage()).Bytes;
     std::printf("--- exit code %lu; the page is %s ---\n", static_cast<unsigned long>(run.ExitCode), output.c_str());
     if (FILE* page = std::fopen(output.c_str(), "rb")) {
         char line[512];

@@ -112,7 +112,7 @@ TEST(FileMode, Scenarios) {
 
         RunFileMode(s.SourcePath, platform, Cp932);
 
-        const Text outputPath = HtmlPathFor(s.SourcePath, Cp932);
+        const FilePath outputPath = HtmlPathFor(s.SourcePath, Cp932);
         std::vector<PromptEvent> expected = {Q(FileConfirmation(s.SourcePath, outputPath).Bytes())};
         expected.insert(expected.end(), s.Prompts.begin(), s.Prompts.end());
         EXPECT_EQ(world.Prompt.Shown, expected);
@@ -427,14 +427,15 @@ TEST(FileMode, Utf8SourcePath) {
 
         RunFileMode(source, platform, Cp932);
 
-        const FilePath output(HtmlPathFor(c.Source, LeadByteSet()), TextForm::Utf8);
+        const FilePath output = HtmlPathFor(source, Cp932);
+        EXPECT_TRUE(output.IsUnicode());
         ASSERT_FALSE(world.Prompt.ShownTexts.empty());
         EXPECT_EQ(world.Prompt.ShownTexts[0], FileConfirmation(source, output));
         EXPECT_EQ(world.FileSystem.Opened, std::vector<FilePath>{source});
         ASSERT_EQ(world.Dialog.Shown.size(), 1u);
         EXPECT_EQ(world.Dialog.Shown[0].FileName, output);
         EXPECT_EQ(world.Dialog.Shown[0].InitialDir,
-                  FilePath(DialogFolderOf(c.Source, LeadByteSet()), TextForm::Utf8));
+                  DialogFolderOf(source, Cp932));
         EXPECT_EQ(world.FileSystem.Written, std::vector<FilePath>{chosen});
         EXPECT_EQ(Hex(world.FileSystem.Disk[chosen.Bytes].Content), Hex(c.Page));
     }

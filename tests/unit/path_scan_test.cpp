@@ -35,10 +35,10 @@ const PathCase NameCases[] = {
 TEST(NamePart, Cases) {
     for (const auto& c : NameCases) {
         SCOPED_TRACE(c.Shows);
-        EXPECT_EQ(Hex(NamePart(c.Path, Cp932)), Hex(c.Expected));
+        EXPECT_EQ(Hex(NamePart(c.Path, Cp932).Bytes), Hex(c.Expected));
     }
     // Without lead bytes the trail backslash counts.
-    EXPECT_EQ(NamePart("a" SO "b", LeadByteSet()), "b");
+    EXPECT_EQ(NamePart("a" SO "b", LeadByteSet()).Bytes, "b");
 }
 
 const PathCase HtmlPathCases[] = {
@@ -58,7 +58,7 @@ const PathCase HtmlPathCases[] = {
 TEST(HtmlPathFor, Cases) {
     for (const auto& c : HtmlPathCases) {
         SCOPED_TRACE(c.Shows);
-        EXPECT_EQ(Hex(HtmlPathFor(c.Path, Cp932)), Hex(c.Expected));
+        EXPECT_EQ(Hex(HtmlPathFor(c.Path, Cp932).Bytes), Hex(c.Expected));
     }
 }
 
@@ -76,7 +76,7 @@ const PathCase FolderCases[] = {
 TEST(DialogFolderOf, Cases) {
     for (const auto& c : FolderCases) {
         SCOPED_TRACE(c.Shows);
-        EXPECT_EQ(Hex(DialogFolderOf(c.Path, Cp932)), Hex(c.Expected));
+        EXPECT_EQ(Hex(DialogFolderOf(c.Path, Cp932).Bytes), Hex(c.Expected));
     }
 }
 
@@ -97,13 +97,16 @@ Text Utf8(const char8_t* text) { return reinterpret_cast<const char*>(text); }
 TEST(PathScans, Utf8WithoutLeadBytes) {
     // Texts in variables: the macros' own texts are narrow literals, and
     // code page 932 lacks hangul and emoji.
-    const LeadByteSet none;
-    const Text path = Utf8(u8"C:\\한국\\ソ😀.txt");
+    // The path's form picks the lead bytes: code page 932's, handed over as
+    // the ANSI code page's, are not those of a UTF-8 path.
+    const FilePath path(Utf8(u8"C:\\한국\\ソ😀.txt"), TextForm::Utf8);
     const Text name = Utf8(u8"ソ😀.txt"), html = Utf8(u8"C:\\한국\\ソ😀.html"), folder = Utf8(u8"C:\\한국");
-    EXPECT_EQ(Hex(NamePart(path, none)), Hex(name));
-    EXPECT_EQ(Hex(HtmlPathFor(path, none)), Hex(html));
-    EXPECT_EQ(Hex(DialogFolderOf(path, none)), Hex(folder));
-    const Text temporary = TemporaryPathBeside(FilePath(path, TextForm::Utf8), 0xABCDEF01, Cp932);
+    EXPECT_EQ(NamePart(path, Cp932), FilePath(name, TextForm::Utf8));
+    EXPECT_EQ(HtmlPathFor(path, Cp932), FilePath(html, TextForm::Utf8));
+    EXPECT_EQ(DialogFolderOf(path, Cp932), FilePath(folder, TextForm::Utf8));
+    const FilePath temporaryPath = TemporaryPathBeside(path, 0xABCDEF01, Cp932);
+    EXPECT_TRUE(temporaryPath.IsUnicode());
+    const Text& temporary = temporaryPath.Bytes;
     EXPECT_EQ(Hex(temporary.substr(0, folder.size() + 1)), Hex(folder + "\\"));
     // ソ😀.txt: 11 bytes, 7 UTF-16 units.
     EXPECT_EQ(temporary.size(), folder.size() + 1 + 7);
@@ -127,7 +130,7 @@ const PathCase TemporaryCases[] = {
 TEST(TemporaryPathBeside, Cases) {
     for (const auto& c : TemporaryCases) {
         SCOPED_TRACE(c.Shows);
-        EXPECT_EQ(Hex(TemporaryPathBeside(c.Path, 0x0012ABCD, Cp932)), Hex(c.Expected));
+        EXPECT_EQ(Hex(TemporaryPathBeside(c.Path, 0x0012ABCD, Cp932).Bytes), Hex(c.Expected));
     }
 }
 
@@ -145,7 +148,7 @@ TEST(TemporaryPathBeside, Utf8Names) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Shows);
-        EXPECT_EQ(Hex(TemporaryPathBeside(FilePath(c.Path, TextForm::Utf8), 0x0012ABCD, Cp932)), Hex(c.Expected));
+        EXPECT_EQ(Hex(TemporaryPathBeside(FilePath(c.Path, TextForm::Utf8), 0x0012ABCD, Cp932).Bytes), Hex(c.Expected));
     }
 }
 
@@ -154,7 +157,7 @@ TEST(TemporaryPathBeside, NeverLongerThanThePathAndDifferentPerNumber) {
     EXPECT_NE(TemporaryPathBeside(path, 1, Cp932), TemporaryPathBeside(path, 2, Cp932));
     for (std::size_t name = 1; name < 12; ++name) {
         const Text target = "C:\\d\\" + Text(name, 'x');
-        EXPECT_LE(TemporaryPathBeside(target, 0xFFFFFFFF, Cp932).size(), target.size()) << target;
+        EXPECT_LE(TemporaryPathBeside(target, 0xFFFFFFFF, Cp932).Bytes.size(), target.size()) << target;
     }
 }
 

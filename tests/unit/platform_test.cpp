@@ -55,11 +55,12 @@ TEST(LeadByteSet, FromRangeList) {
     }
 }
 
-TEST(LeadBytesFor, EachForm) {
+TEST(EncodedText, LeadBytesOfEachForm) {
     const LeadByteSet ansi{{0xA1, 0xA1}};
-    EXPECT_EQ(Leads(LeadBytesFor(TextForm::Ansi, ansi)), std::vector<int>{0xA1});
-    EXPECT_TRUE(Leads(LeadBytesFor(TextForm::Utf8, ansi)).empty()) << "UTF-8 is stepped byte by byte";
-    EXPECT_EQ(Leads(LeadBytesFor(TextForm::Own, ansi)), Leads(LeadByteSet::Cp932())) << "our own texts are 932";
+    EXPECT_EQ(Leads(EncodedText("a", TextForm::Ansi).LeadBytes(ansi)), std::vector<int>{0xA1});
+    EXPECT_TRUE(Leads(EncodedText("a", TextForm::Utf8).LeadBytes(ansi)).empty()) << "UTF-8 is stepped byte by byte";
+    EXPECT_EQ(Leads(EncodedText("a", TextForm::Own).LeadBytes(ansi)), Leads(LeadByteSet::Cp932()))
+        << "our own texts are 932";
 }
 
 struct ExactCase {
