@@ -3,7 +3,10 @@
 // both are held to the same results on the same inputs. The inputs are
 // texts of bytes and of UTF-16 code units of every length up to 64, past
 // the longest vector by more than a block, with the bytes or units that stop
-// a loop at every position.
+// a loop at every position. Each text is handed over as the front of a
+// longer buffer whose units past the view's end would change the result of
+// a twin that read them (a stop, a special, the low half of a pair, more
+// ASCII), so that a read past the end shows as a wrong result.
 
 #include <gtest/gtest.h>
 
@@ -214,6 +217,16 @@ struct Texts<std::u16string> {
 std::string Shown(const std::string& text) { return Hex(text); }
 std::string Shown(const std::u16string& text) { return Units(text); }
 
+// The text at the front of a buffer that goes on past it with two blocks
+// and more of one unit. A twin given the text's view as [data, data + size)
+// must not read that unit, which is chosen to change what it returns.
+constexpr std::size_t BeyondUnits = 40;
+
+template <class String>
+String Followed(const String& text, typename String::value_type beyond) {
+    return text + String(BeyondUnits, beyond);
+}
+
 // The filler byte or unit that marks memory a twin must not write.
 template <class Char>
 constexpr Char Untouched = static_cast<Char>(0x5A);
@@ -226,18 +239,22 @@ void CheckFindAndCopy(const bs::ByteSet<N>& set, const std::vector<String>& text
     for (const String& text : texts) {
         SCOPED_TRACE(Shown(text));
         const std::size_t expected = std::min(text.find_first_of(setUnits), text.size());
-        const Char* const end = text.data() + text.size();
-        EXPECT_EQ(Twin::FindAny(set, text.data(), end) - text.data(), static_cast<std::ptrdiff_t>(expected));
+        // Past the end: a unit of the set, which a read there would find and
+        // count.
+        const String buffer = Followed(text, static_cast<Char>(set[0]));
+        const Char* const begin = buffer.data();
+        const Char* const end = begin + text.size();
+        EXPECT_EQ(Twin::FindAny(set, begin, end) - begin, static_cast<std::ptrdiff_t>(expected));
 
         // The copy may overwrite WriteRoom units past its end, and no more.
         String out(text.size() + 2 * bs::WriteRoom, Untouched<Char>);
         Char* o = out.data();
-        EXPECT_EQ(Twin::CopyUntilAny(set, text.data(), end, o) - text.data(), static_cast<std::ptrdiff_t>(expected));
+        EXPECT_EQ(Twin::CopyUntilAny(set, begin, end, o) - begin, static_cast<std::ptrdiff_t>(expected));
         EXPECT_EQ(o - out.data(), static_cast<std::ptrdiff_t>(expected));
         EXPECT_EQ(Shown(out.substr(0, expected)), Shown(text.substr(0, expected)));
         EXPECT_EQ(out.substr(expected + bs::WriteRoom), String(text.size() + bs::WriteRoom - expected, Untouched<Char>));
 
-        const auto counts = Twin::CountEach(set, text.data(), end);
+        const auto counts = Twin::CountEach(set, begin, end);
         for (std::size_t i = 0; i < N; ++i) {
             const auto expectedCount = std::count(text.begin(), text.end(), static_cast<Char>(set[i]));
             EXPECT_EQ(counts[i], static_cast<std::size_t>(expectedCount));
@@ -305,8 +322,11 @@ void CheckWriteReplaced(std::vector<String> texts) {
         SCOPED_TRACE(Shown(text));
         const String expected = Replaced(text);
 
+        // Past the end of the input, line feeds: each one read there would
+        // write six units more.
+        const String source = Followed(text, Char('\n'));
         String out(expected.size() + 2 * bs::WriteRoom, Untouched<Char>);
-        const Char* end = Twin::WriteReplaced(table, text.data(), text.data() + text.size(), out.data());
+        const Char* end = Twin::WriteReplaced(table, source.data(), source.data() + text.size(), out.data());
         EXPECT_EQ(end - out.data(), static_cast<std::ptrdiff_t>(expected.size()));
         EXPECT_EQ(Shown(out.substr(0, expected.size())), Shown(expected));
         EXPECT_EQ(out.substr(expected.size() + bs::WriteRoom), String(bs::WriteRoom, Untouched<Char>));
@@ -316,12 +336,15 @@ void CheckWriteReplaced(std::vector<String> texts) {
             const std::size_t with = table.Of(c).Replaced ? table.Of(c).Length : 1;
             if (with > 1) added += with - 1;
         }
+        // In place, with line feeds after the input as well; they stay.
         String buffer(text.size() + added + bs::WriteRoom, Untouched<Char>);
+        buffer = Followed(buffer, Char('\n'));
         Char* const input = buffer.data() + added + bs::WriteRoom;
         std::copy(text.begin(), text.end(), input);
         end = Twin::WriteReplaced(table, input, input + text.size(), buffer.data());
         EXPECT_EQ(end - buffer.data(), static_cast<std::ptrdiff_t>(expected.size()));
         EXPECT_EQ(Shown(buffer.substr(0, expected.size())), Shown(expected));
+        EXPECT_EQ(Shown(buffer.substr(buffer.size() - BeyondUnits)), Shown(String(BeyondUnits, Char('\n'))));
     }
 }
 
@@ -375,6 +398,10 @@ TYPED_TEST(ByteScan, Wtf8LengthCountsPairsAcrossBlocks) {
     for (const std::u16string& units : texts) {
         SCOPED_TRACE(Units(units));
         EXPECT_EQ(TypeParam::Wtf8Length(units.data(), units.data() + units.size()), PlainWtf8Length(units));
+        // Past the end, low surrogates: a high one ending the text is
+        // unpaired, though a read past the end would pair it.
+        const std::u16string buffer = Followed(units, static_cast<char16_t>(0xDC00));
+        EXPECT_EQ(TypeParam::Wtf8Length(buffer.data(), buffer.data() + units.size()), PlainWtf8Length(units));
     }
 }
 
@@ -401,7 +428,9 @@ TYPED_TEST(ByteScan, AsciiRunsEndAtTheFirstOtherByte) {
         SCOPED_TRACE(Hex(text));
         std::size_t expected = 0;
         while (expected < text.size() && static_cast<unsigned char>(text[expected]) < 0x80) ++expected;
-        const auto* const p = reinterpret_cast<const unsigned char*>(text.data());
+        // Past the end, more ASCII, which a read there would run on into.
+        const std::string buffer = Followed(text, 'a');
+        const auto* const p = reinterpret_cast<const unsigned char*>(buffer.data());
         EXPECT_EQ(TypeParam::SkipAscii(p, p + text.size()) - p, static_cast<std::ptrdiff_t>(expected));
 
         // Widened exactly: a sentinel right after the run stays.
@@ -421,13 +450,16 @@ TYPED_TEST(ByteScan, AsciiUnitsNarrowUpToTheFirstOtherUnit) {
     const auto texts = TextsStoppedBy<std::u16string>({0x80, 0xFF, 0x100, 0xFF80, 0xD800}, AsciiUnit);
     for (const std::u16string& units : texts) {
         SCOPED_TRACE(Units(units));
+        // Past the end, more ASCII, which a read there would narrow.
+        const std::u16string buffer = Followed(units, u'a');
+        const std::u16string_view view(buffer.data(), units.size());
         for (std::size_t from : {std::size_t{0}, std::min<std::size_t>(3, units.size())}) {
             std::size_t expected = from;
             while (expected < units.size() && units[expected] < 0x80) ++expected;
             // Narrowed exactly: a sentinel right after the run stays.
             std::string out(units.size() + 1, '\x5A');
             char* o = out.data();
-            EXPECT_EQ(TypeParam::NarrowAscii(units, from, o), expected);
+            EXPECT_EQ(TypeParam::NarrowAscii(view, from, o), expected);
             EXPECT_EQ(o - out.data(), static_cast<std::ptrdiff_t>(expected - from));
             std::string narrowed;
             for (std::size_t i = from; i < expected; ++i) narrowed += static_cast<char>(units[i]);
@@ -462,11 +494,17 @@ TYPED_TEST(ByteScan, AsciiMatchesUnitsUpToTheFirstDifference) {
             while (expected < text.size() && expected < units.size() &&
                    static_cast<unsigned char>(text[expected]) < 0x80 && units[expected] == text[expected])
                 ++expected;
-            const auto* const p = reinterpret_cast<const unsigned char*>(text.data());
-            const char16_t* u = units.data();
-            EXPECT_EQ(TypeParam::MatchAscii(p, p + text.size(), u, units.data() + units.size()) - p,
+            // Past either end, what would go on matching: the units go on
+            // as the bytes, and both then as the same ASCII.
+            const std::string bytes = Followed(text, 'a');
+            std::u16string unitBuffer = units;
+            if (units.size() < same.size()) unitBuffer += same.substr(units.size());
+            unitBuffer = Followed(unitBuffer, u'a');
+            const auto* const p = reinterpret_cast<const unsigned char*>(bytes.data());
+            const char16_t* u = unitBuffer.data();
+            EXPECT_EQ(TypeParam::MatchAscii(p, p + text.size(), u, unitBuffer.data() + units.size()) - p,
                       static_cast<std::ptrdiff_t>(expected));
-            EXPECT_EQ(u - units.data(), static_cast<std::ptrdiff_t>(expected));
+            EXPECT_EQ(u - unitBuffer.data(), static_cast<std::ptrdiff_t>(expected));
         }
     }
 }

@@ -21,8 +21,8 @@ namespace {
 using test::ExpectRaises;
 using test::Hex;
 
-constexpr unsigned Text_ = 1, Bitmap = 2, OemText = 7, Dib = 8, UnicodeText = 13, Locale = ClipboardLocaleFormat,
-                   Html = 0xC0F1, Rtf = 0xC0F2, Odd = 0xC0F3;
+constexpr unsigned Text_ = 1, Bitmap = 2, OemText = 7, Dib = 8, Palette = 9, UnicodeText = 13,
+                   Locale = ClipboardLocaleFormat, DibV5 = 17, Html = 0xC0F1, Rtf = 0xC0F2, Odd = 0xC0F3;
 
 struct Item {
     unsigned Format;
@@ -169,6 +169,19 @@ const WriteCase WriteCases[] = {
                                ClipboardFormatNumberName(0x0082)}),
      {{Text_, "a"}}},
     {"an empty clipboard", {}, {}, {}, std::nullopt, {{Text_, NewText}, {Locale, LocaleData}}},
+    // A writer that put its locale before its text: the texts after the
+    // locale are still the ones read, and go back.
+    {"a locale listed before the writer's text: the texts read go back",
+     {{Locale, LocaleData}, {Text_, "ab"}, {UnicodeText, Text("a\0b\0", 4)}, {Html, "<b>ab</b>"}}, TextsRead, {5},
+     ClipboardDataLostMessage({"HTML Format"}), {{Text_, "ab"}, {UnicodeText, Text("a\0b\0", 4)}}},
+    {"a locale listed before the writer's text, everything read goes back",
+     {{Locale, LocaleData}, {UnicodeText, Text("a\0b\0", 4)}, {Text_, "ab"}, {OemText, "ab"}}, {UnicodeText}, {4},
+     ClipboardSetFailedMessage, {{UnicodeText, Text("a\0b\0", 4)}}},
+    {"a DIBV5 is picture data", {{Text_, "a"}, {DibV5, "v5"}}, {Text_}, {4},
+     ClipboardDataLostMessage({ClipboardPictureDataName}), {{Text_, "a"}}},
+    {"a DIBV5 with the bitmap and palette made of it: picture data, named once",
+     {{Text_, "a"}, {DibV5, "v5"}, {Bitmap, std::nullopt}, {Palette, std::nullopt}}, {Text_}, {4},
+     ClipboardDataLostMessage({ClipboardPictureDataName}), {{Text_, "a"}}},
 };
 
 TEST(ReplaceClipboardContent, Cases) {

@@ -6,6 +6,14 @@
 namespace brhtml {
 namespace {
 
+// The arguments of a line. A split that raises fails the row and gives
+// none, so the row's arguments are compared and the table goes on.
+std::vector<Text> Split(const Text& line, const LeadByteSet& leadBytes) {
+    std::vector<Text> arguments;
+    EXPECT_NO_THROW(arguments = SplitCommandLine(line, leadBytes));
+    return arguments;
+}
+
 struct SplitCase {
     const char* Shows;
     Text Line;
@@ -41,9 +49,10 @@ TEST(SplitCommandLine, Cases) {
     const LeadByteSet cp932 = LeadByteSet::Cp932();
     for (const auto& c : SplitCases) {
         SCOPED_TRACE(c.Shows);
-        const std::vector<Text> got = SplitCommandLine(c.Line, cp932);
-        ASSERT_EQ(got.size(), c.Arguments.size());
-        for (std::size_t i = 0; i < got.size(); ++i) EXPECT_EQ(test::Hex(got[i]), test::Hex(c.Arguments[i]));
+        std::vector<std::string> got, expected;
+        for (const Text& argument : Split(c.Line, cp932)) got.push_back(test::Hex(argument));
+        for (const Text& argument : c.Arguments) expected.push_back(test::Hex(argument));
+        EXPECT_EQ(got, expected);
     }
 }
 
@@ -65,7 +74,7 @@ TEST(SplitCommandLine, Utf8WithoutLeadBytes) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Shows);
-        EXPECT_EQ(SplitCommandLine(c.Line, LeadByteSet()), c.Arguments);
+        EXPECT_EQ(Split(c.Line, LeadByteSet()), c.Arguments);
     }
     // Under code page 932 the 0x82 of あ takes the closing quote along.
     EXPECT_NE(SplitCommandLine(Utf8(u8"x \"あ\" y"), LeadByteSet::Cp932()), (std::vector<Text>{Utf8(u8"あ"), "y"}));

@@ -1,6 +1,8 @@
 // DecodesTo against decoding the whole text at once, with decoders that
 // take a lead byte before an invalid second byte in either of the ways
 // systems do, and pieces small enough to be cut at every place a cut can go.
+// Every decoder checks that it was given room for a unit per byte of its
+// piece, as the system's decoder is.
 
 #include <gtest/gtest.h>
 
@@ -8,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "allocation_probe.h"
 #include "core/decoded_compare.h"
 #include "core/unicode.h"
 #include "test_util.h"
@@ -56,14 +59,26 @@ std::u16string Decode(std::string_view text, Pairing pairing) {
     return out;
 }
 
+// A decoder that records its pieces. It may write a unit for every byte of
+// a piece, as the system's decoder is told it may: it checks that the
+// memory at out holds that many (where the probe can tell, which it can for
+// every buffer DecodesTo allocates), and writes nothing where it does not.
 struct Pieces {
     Pairing With;
     std::vector<std::string> Seen;
     std::size_t Largest = 0;
+    // The pieces whose room the probe could tell.
+    std::size_t RoomsTold = 0;
+    test::AllocationProbe Probe{};
     DecodePiece Decoder() {
-        return [this](std::string_view piece, char16_t* out) {
+        return [this](std::string_view piece, char16_t* out) -> std::size_t {
             Seen.emplace_back(piece);
             Largest = std::max(Largest, piece.size());
+            if (const auto room = test::AllocationProbe::RoomAt(out)) {
+                ++RoomsTold;
+                EXPECT_GE(*room / sizeof(char16_t), piece.size()) << "room in units for a piece of " << Hex(std::string(piece));
+                if (*room / sizeof(char16_t) < piece.size()) return 0;
+            }
             const std::u16string units = Decode(piece, With);
             std::copy(units.begin(), units.end(), out);
             return units.size();
@@ -155,6 +170,8 @@ TEST(DecodesTo, PiecesBounded) {
         {"no cut, one byte over the bound", Pairs(64) + "\x81", false},
         {"ASCII before a run over the bound", "abc" + Pairs(65), false},
         {"a cut at the bound", Pairs(63) + "\r\n" + Pairs(63), true},
+        // A lead byte and an ASCII byte, then the piece's only cut.
+        {"the only cut exactly at the bound", Pairs(63) + "\x81" "a" + Pairs(10), true},
         {"the cut one byte past the bound", Pairs(64) + "\n" + Pairs(10), false},
         {"a cut only early in the piece is taken", "\x93\xfa\n" + Pairs(63) + "\nzz", true},
         {"a run ending the text within the bound after an earlier piece", Pairs(50) + "\n" + Pairs(64), true},
@@ -163,6 +180,12 @@ TEST(DecodesTo, PiecesBounded) {
              for (int i = 0; i < 100; ++i) text += Pairs(20) + "\r\n";
              return text;
          }(), true},
+        // Bytes that are one unit each (no lead byte, no ASCII): a piece
+        // longer than the usual size needs room for as many units.
+        {"one unit a byte, a piece of the bound", std::string(128, '\xA1'), true},
+        {"one unit a byte, a piece past the usual size after a short one",
+         "\xA1\xA2\n" + std::string(100, '\xA3') + "\n" + std::string(127, '\xA4'), true},
+        {"one unit a byte, over the bound", std::string(129, '\xA1'), false},
     };
     for (const BoundCase& c : cases) {
         SCOPED_TRACE(c.Shows);
@@ -170,6 +193,11 @@ TEST(DecodesTo, PiecesBounded) {
         const std::u16string whole = Decode(c.Text, pieces.With);
         EXPECT_EQ(DecodesTo(c.Text, whole, Leads, pieces.Decoder(), Size, Limit), c.Compared);
         EXPECT_LE(pieces.Largest, Limit);
+        // A text that compares went to decode in pieces of DecodesTo's own
+        // memory, whose room is told.
+        if (c.Compared) {
+            EXPECT_GT(pieces.RoomsTold, 0u);
+        }
         // Never the same for other units.
         std::u16string changed = whole;
         changed.back() = static_cast<char16_t>(changed.back() ^ 0x20);

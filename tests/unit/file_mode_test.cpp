@@ -130,6 +130,58 @@ TEST(FileMode, Scenarios) {
     }
 }
 
+// Lines of text, each ending in CR LF.
+template <class String>
+String Lines(std::size_t count, const String& line) {
+    String text;
+    for (std::size_t i = 0; i < count; ++i) text += line;
+    return text;
+}
+
+// The file is read into memory with room for its conversion: a text whose
+// line breaks fit that room is converted there and written from it, without
+// a copy. A UTF-16 file has the room to become UTF-8 and then that of its
+// UTF-8 form; kanji grow by half as UTF-8, so their line breaks need the
+// second room.
+struct InPlaceCase {
+    const char* Shows;
+    Text Content;
+    std::deque<bool> Answers;
+    Text Body;  // of the page written
+    bool InPlace;
+};
+
+const std::u16string KanjiLine = Lines<std::u16string>(30, u"日") + u"\r\n";
+const Text KanjiLineUtf8 = Lines<Text>(30, Utf8(u8"日")) + "<br>\r\n";
+
+const InPlaceCase InPlaceCases[] = {
+    {"ANSI lines", Lines<Text>(40, "abcdefghijklmnopqrstuvwxyz0123456789\r\n"), {true, false},
+     Lines<Text>(40, "abcdefghijklmnopqrstuvwxyz0123456789<br>\r\n"), true},
+    {"UTF-16 LE lines of kanji", Utf16Le(Lines(40, KanjiLine)), {true, false}, Lines(40, KanjiLineUtf8), true},
+    {"UTF-16 BE lines of kanji", Utf16Be(Lines(40, KanjiLine)), {true, false}, Lines(40, KanjiLineUtf8), true},
+    {"UTF-16 lines of kanji with specials escaped", Utf16Le(Lines(40, u"<" + KanjiLine)), {true, true, false},
+     Lines(40, "&lt;" + KanjiLineUtf8), true},
+    // Each line feed adds five bytes: more than a quarter of the text.
+    {"line feeds only: beyond the room, a copy", Text(400, '\n'), {true, false}, Lines<Text>(400, "<br>\r\n"),
+     false},
+};
+
+TEST(FileMode, ConvertsInTheMemoryItWasReadInto) {
+    for (const auto& c : InPlaceCases) {
+        SCOPED_TRACE(c.Shows);
+        FakeWorld world(c.Answers);
+        world.FileSystem.Disk["C:\\w.txt"] = {c.Content, std::nullopt};
+        world.Dialog.Answer = "C:\\w.html";
+        Platform platform = world.View();
+        RunFileMode("C:\\w.txt", platform, Cp932);
+        EXPECT_EQ(world.Prompt.Unanswered(), 0u);
+        const bool unicode = c.Content.starts_with("\xFF\xFE") || c.Content.starts_with("\xFE\xFF");
+        EXPECT_EQ(Hex(world.FileSystem.Disk["C:\\w.html"].Content),
+                  Hex(Page("w.txt", c.Body, unicode ? "UTF-8" : "Shift_JIS")));
+        EXPECT_EQ(world.FileSystem.WrittenFromReadMemory, std::vector<bool>{c.InPlace});
+    }
+}
+
 TEST(FileMode, ConfirmationJoinsFivePieces) {
     EXPECT_EQ(Hex(FileConfirmation("C:\\100%s.txt", "C:\\100%s.html").Bytes()),
               Hex("ファイル\"C:\\100%s.txt\"をHTMLに変換し、\r\n\"C:\\100%s.html\"に出力します。\r\nよろしいですか？"));

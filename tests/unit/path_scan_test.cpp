@@ -69,6 +69,8 @@ const PathCase FolderCases[] = {
     {"leading backslash", "\\memo.html", "\\"},
     {"two leading backslashes", "\\\\memo.html", "\\\\"},
     {"no folder", "memo.html", ""},
+    {"a folder of one letter loses its backslash", "a\\memo.html", "a"},
+    {"a folder of SO alone loses its backslash", SO "\\memo.html", SO},
     {"folder ending in SO loses its backslash", "C:\\" SO "\\memo.html", "C:\\" SO},
     {"folder named HYO", "C:\\" BUNSHO "\\" HYO "\\a.html", "C:\\" BUNSHO "\\" HYO},
 };

@@ -163,6 +163,56 @@ run_fuzz_target() {
     rm -rf "$work"
 }
 
+# The longest input a grown corpus keeps: long enough for every property of
+# the targets (a URL, a block of sixteen bytes and more, a piece of
+# DecodesTo's smallest sizes and its bound), short enough that the saved
+# inputs stay small and replay in a moment.
+BRHTML_FUZZ_GROW_MAX_LEN=512
+
+# Grows one target's saved inputs: runs it for the given seconds from a copy
+# of them into a scratch folder, then merges what it found into a fresh,
+# minimized set (-merge=1) that starts from the hand-named seeds, and puts
+# that set in fuzz/corpus/<target> in place of the inputs named by content
+# hash (libFuzzer's names) that were there. The hand-named seeds stay as they
+# are. Inputs are at most BRHTML_FUZZ_GROW_MAX_LEN bytes. An input that
+# breaks a property fails the run, is kept, and nothing is replaced.
+grow_fuzz_corpus() {
+    local target=$1 seconds=$2 corpus="$BRHTML_ROOT/fuzz/corpus/$1" work file
+    local fuzzer="$BRHTML_ROOT/build/fuzz/fuzz/$target"
+    local max_len=$BRHTML_FUZZ_GROW_MAX_LEN
+    work=$(mktemp -d /tmp/brhtml-grow.XXXXXX)
+    mkdir "$work/grown" "$work/merged"
+    cp "$corpus/"* "$work/grown/"
+    for file in "$corpus/"*; do
+        is_content_hash_name "$(basename "$file")" || cp "$file" "$work/merged/"
+    done
+    if ! "$fuzzer" -max_total_time="$seconds" -max_len="$max_len" -artifact_prefix="$work/" \
+            "$work/grown" >"$work/log" 2>&1; then
+        tail -n 40 "$work/log" >&2
+        echo "$target found an input that fails; it is kept in $work, fuzz/corpus/$target is unchanged" >&2
+        return 1
+    fi
+    if ! "$fuzzer" -merge=1 -max_len="$max_len" "$work/merged" "$work/grown" >"$work/merge.log" 2>&1; then
+        tail -n 40 "$work/merge.log" >&2
+        echo "merging $target's inputs failed; they are kept in $work, fuzz/corpus/$target is unchanged" >&2
+        return 1
+    fi
+    for file in "$corpus/"*; do
+        if is_content_hash_name "$(basename "$file")"; then rm "$file"; fi
+    done
+    for file in "$work/merged/"*; do
+        if is_content_hash_name "$(basename "$file")"; then cp "$file" "$corpus/"; fi
+    done
+    echo "$target: $(sed -n 's/^Done \([0-9]*\) runs.*/\1/p' "$work/log") runs in $seconds s;" \
+         "$(ls "$corpus" | wc -l) inputs kept ($(du -sb "$corpus" | cut -f1) bytes)"
+    rm -rf "$work"
+}
+
+# Whether a saved input's name is libFuzzer's: the SHA-1 of its content.
+is_content_hash_name() {
+    [[ "$1" =~ ^[0-9a-f]{40}$ ]]
+}
+
 # Runs a command with Wine's and the X server's own notices taken out of its
 # standard error.
 without_wine_noise() {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <deque>
 #include <functional>
@@ -382,9 +383,14 @@ public:
     void WriteReplacing(const FilePath& path, const std::vector<std::string_view>& pieces) override {
         if (Unwritable.count(path.Bytes) != 0) RaiseFCreateError(path);
         Text bytes;
-        for (std::string_view piece : pieces) bytes += piece;
+        bool fromReadMemory = false;
+        for (std::string_view piece : pieces) {
+            bytes += piece;
+            fromReadMemory = fromReadMemory || InReadMemory(piece);
+        }
         Disk[path.Bytes] = {bytes, std::nullopt};
         Written.push_back(path);
+        WrittenFromReadMemory.push_back(fromReadMemory);
     }
 
     // By the bytes of their paths.
@@ -392,10 +398,31 @@ public:
     std::set<Text> Unwritable;
     std::vector<FilePath> Opened;
     std::vector<FilePath> Written;
+    // For each write, whether a piece of it lies in memory a read of the
+    // source filled: the text converted where it was read, without a copy.
+    // (A piece in a copy does not, as the copy is made while the memory read
+    // into is still held.)
+    std::vector<bool> WrittenFromReadMemory;
     int OpenStreams = 0;
     std::int64_t BytesRead = 0;
 
 private:
+    struct Span {
+        const char* Begin;
+        std::size_t Size;
+    };
+    // The memory every read of a source filled.
+    std::vector<Span> readInto_;
+
+    bool InReadMemory(std::string_view piece) const {
+        const auto begin = reinterpret_cast<std::uintptr_t>(piece.data());
+        for (const Span& read : readInto_) {
+            const auto readBegin = reinterpret_cast<std::uintptr_t>(read.Begin);
+            if (!piece.empty() && begin < readBegin + read.Size && readBegin < begin + piece.size()) return true;
+        }
+        return false;
+    }
+
     class Stream final : public TFileStream {
     public:
         Stream(FakeFiles& files, const File& file) : files_(files), file_(file) { ++files_.OpenStreams; }
@@ -408,6 +435,7 @@ private:
             std::memcpy(buffer, file_.Content.data() + position_, count);
             position_ += count;
             files_.BytesRead += static_cast<std::int64_t>(count);
+            files_.readInto_.push_back({buffer, count});
         }
 
     private:
