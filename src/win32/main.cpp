@@ -11,7 +11,6 @@
 #include "app/error_report.h"
 #include "application.h"
 #include "core/errors.h"
-#include "core/unicode.h"
 #include "error_box.h"
 #include "win32_clipboard.h"
 #include "win32_files.h"
