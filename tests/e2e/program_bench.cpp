@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/messages.h"
 #include "corpus.h"
 #include "harness.h"
 
@@ -27,9 +28,10 @@ constexpr std::size_t FileSize = std::size_t{64} << 20;
 constexpr int Runs = 5;
 
 
-// Yes to all, No to the title; the proposed name in the dialog.
+// Yes to all, No to the title (known by its whole text, the program's own);
+// the proposed name in the dialog.
 const BoxHandler AnswerEverything =
-    SavingAs("", [](const Box& box) { return box.Text.find("タイトル") != std::string::npos ? IDNO : IDYES; });
+    SavingAs("", [](const Box& box) { return box.Text == brhtml::TitleQuestion ? IDNO : IDYES; });
 
 // One run that writes a new page: no run asks to overwrite.
 RunResult RunOn(const std::string& path) {
@@ -38,6 +40,12 @@ RunResult RunOn(const std::string& path) {
     RunResult run = RunBrhtml(" \"" + path + "\"", AnswerEverything);
     if (const std::string faults = RunFaults(run, 0); !faults.empty()) {
         std::printf("run on %s failed: %s\n", path.c_str(), faults.c_str());
+        std::exit(1);
+    }
+    // A title question of other words would have been answered Yes.
+    if (std::none_of(run.Boxes.begin(), run.Boxes.end(),
+                     [](const Box& box) { return box.Text == brhtml::TitleQuestion; })) {
+        std::printf("run on %s asked no title question of the program's own words\n", path.c_str());
         std::exit(1);
     }
     return run;
