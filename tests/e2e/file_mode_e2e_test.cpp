@@ -16,6 +16,7 @@
 #include "core/errors.h"
 #include "harness.h"
 #include "premises.h"
+#include "page_frame.h"
 
 namespace brhtml::e2e {
 namespace {
@@ -138,8 +139,7 @@ std::vector<std::string> Leftovers(const std::string& folder) {
 // The page as the program writes it: an ANSI source's under code page 932
 // declares Shift_JIS, a Unicode source's UTF-8.
 std::string Page(const std::string& title, const std::string& body, const std::string& label = "Shift_JIS") {
-    return "<html><head><meta charset=\"" + label + "\"><title>" + title + "</title></head><body>\r\n" + body +
-           "</body></html>\r\n";
+    return test::ExpectedPage(title, body, label.c_str());
 }
 
 // Yes to every question (the dialog's overwrite question included) but the

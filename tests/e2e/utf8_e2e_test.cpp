@@ -27,6 +27,7 @@
 #include "premises.h"
 #include "unicode_prompts.h"
 #include "unicode_report.h"
+#include "page_frame.h"
 
 namespace brhtml::e2e {
 namespace {
@@ -148,8 +149,7 @@ std::wstring WorkFolder() {
 }
 
 std::string Page(const std::string& title, const std::string& body, const std::string& label = "UTF-8") {
-    return "<html><head><meta charset=\"" + label + "\"><title>" + title + "</title></head><body>\r\n" + body +
-           "</body></html>\r\n";
+    return test::ExpectedPage(title, body, label.c_str());
 }
 
 int NoToTheTitle(const Box& box) { return box.TextW == TitleQuestion ? IDNO : IDYES; }

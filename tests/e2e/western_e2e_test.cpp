@@ -17,6 +17,7 @@
 #include "premises.h"
 #include "unicode_prompts.h"
 #include "unicode_report.h"
+#include "page_frame.h"
 
 namespace brhtml::e2e {
 namespace {
@@ -41,8 +42,7 @@ void WriteBytes(const std::wstring& path, const std::string& bytes) {
 std::string U8(const char8_t* text) { return reinterpret_cast<const char*>(text); }
 
 std::string Utf8Page(const std::string& title, const std::string& body) {
-    return "<html><head><meta charset=\"UTF-8\"><title>" + title + "</title></head><body>\r\n" + body +
-           "</body></html>\r\n";
+    return test::ExpectedPage(title, body, "UTF-8");
 }
 
 std::wstring Confirmation(const std::wstring& source, const std::wstring& output) {

@@ -5,6 +5,7 @@
 #include "core/br_conv.h"
 #include "core/path_scan.h"
 #include "fakes/fake_platform.h"
+#include "page_frame.h"
 
 namespace brhtml {
 namespace {
@@ -24,8 +25,7 @@ using test::Url;
 // The page of an ANSI source under code page 932, or of the given label
 // (nullptr: no declaration).
 Text Page(const Text& title, const Text& body, const char* label = "Shift_JIS") {
-    const Text meta = label ? "<meta charset=\"" + Text(label) + "\">" : "";
-    return "<html><head>" + meta + "<title>" + title + "</title></head><body>\r\n" + body + "</body></html>\r\n";
+    return test::ExpectedPage(title, body, label);
 }
 
 Text Utf8(const char8_t* text) { return reinterpret_cast<const char*>(text); }
@@ -345,10 +345,10 @@ TEST(PagePieces, FrameAroundTitleAndText) {
     const Text title = "t", body = "b";  // the pieces point into these
     Text page;
     for (std::string_view piece : PagePieces(title, body, "Shift_JIS")) page += piece;
-    EXPECT_EQ(page, "<html><head><meta charset=\"Shift_JIS\"><title>t</title></head><body>\r\nb</body></html>\r\n");
+    EXPECT_EQ(page, test::ExpectedPage("t", "b", "Shift_JIS"));
     page.clear();
     for (std::string_view piece : PagePieces(title, body, nullptr)) page += piece;
-    EXPECT_EQ(page, "<html><head><title>t</title></head><body>\r\nb</body></html>\r\n");
+    EXPECT_EQ(page, test::ExpectedPage("t", "b", nullptr));
 }
 
 // An ANSI source's page declares the ANSI code page, where it has a label.
