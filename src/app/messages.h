@@ -89,12 +89,15 @@ inline constexpr char ReportAtOffset[] = " の ";
 inline constexpr char ReportHappened[] = " で発生しました。\r\n";
 
 // "ファイル"<source>"をHTMLに変換し、" CR LF ""<output>"に出力します。" CR LF "よろしいですか？"
+inline constexpr char FileConfirmationBefore[] = "ファイル\"";
+inline constexpr char FileConfirmationBetween[] = "\"をHTMLに変換し、\r\n\"";
+inline constexpr char FileConfirmationAfter[] = "\"に出力します。\r\nよろしいですか？";
 inline UserText FileConfirmation(const FilePath& sourcePath, const FilePath& outputPath) {
-    UserText question = "ファイル\"";
+    UserText question = FileConfirmationBefore;
     question.Add(sourcePath.Bytes, sourcePath.Form);
-    question.Add("\"をHTMLに変換し、\r\n\"", TextForm::Own);
+    question.Add(FileConfirmationBetween, TextForm::Own);
     question.Add(outputPath.Bytes, outputPath.Form);
-    question.Add("\"に出力します。\r\nよろしいですか？", TextForm::Own);
+    question.Add(FileConfirmationAfter, TextForm::Own);
     return question;
 }
 

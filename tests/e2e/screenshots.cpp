@@ -151,6 +151,45 @@ void Shoot(HWND window, const std::string& name) {
     std::printf("%s.png\n", name.c_str());
 }
 
+// What each pictured box says, one line a picture: its name, caption and
+// text in UTF-8, each with backslash, tab, CR and LF written as \\ \t \r
+// \n, appended to FOLDER\TEXTS at the end of the run. The release check
+// compares them with the program's texts, so that a wording changed without
+// new pictures does not ship.
+std::string texts;
+
+std::string Escaped(const std::wstring& units) {
+    std::string utf8(static_cast<std::size_t>(units.size()) * 3, '\0');
+    const int size = units.empty() ? 0
+                                   : WideCharToMultiByte(CP_UTF8, 0, units.data(), static_cast<int>(units.size()),
+                                                         utf8.data(), static_cast<int>(utf8.size()), nullptr, nullptr);
+    utf8.resize(static_cast<std::size_t>(size > 0 ? size : 0));
+    std::string out;
+    for (const char c : utf8) {
+        switch (c) {
+            case '\\': out += "\\\\"; break;
+            case '\t': out += "\\t"; break;
+            case '\r': out += "\\r"; break;
+            case '\n': out += "\\n"; break;
+            default: out += c;
+        }
+    }
+    return out;
+}
+
+void Record(const std::string& name, const Box& box) {
+    // The save dialog says what it is in its caption alone.
+    texts += name + "\t" + Escaped(box.CaptionW) + "\t" + Escaped(box.IsSaveDialog ? std::wstring() : box.TextW) + "\n";
+}
+
+bool WriteTexts() {
+    if (texts.empty()) return true;
+    std::FILE* file = std::fopen((folder + "\\TEXTS").c_str(), "ab");
+    if (file == nullptr) return false;
+    const bool written = std::fwrite(texts.data(), 1, texts.size(), file) == texts.size();
+    return std::fclose(file) == 0 && written;
+}
+
 struct Shot {
     std::string Name;  // empty: no picture of this box
     int Answer;        // 0: keep the proposed name in the save dialog
@@ -160,10 +199,13 @@ struct Shot {
 // counts its picture as missing.
 void Run(const std::string& arguments, const std::vector<Shot>& shots) {
     std::size_t next = 0;
-    RunBrhtml(arguments, [&](const Box&, HWND window) {
+    RunBrhtml(arguments, [&](const Box& box, HWND window) {
         if (next >= shots.size()) return IDCANCEL;
         const Shot& shot = shots[next++];
-        if (!shot.Name.empty()) Shoot(window, shot.Name);
+        if (!shot.Name.empty()) {
+            Shoot(window, shot.Name);
+            Record(shot.Name, box);
+        }
         if (shot.Answer == 0) {
             SaveAs(window, "");
             return 0;
@@ -194,9 +236,10 @@ int WesternQuestion() {
     WriteFile(file, "hello\r\n", 7, &written, nullptr);
     CloseHandle(file);
     std::size_t next = 0;
-    RunBrhtmlW(L" \"" + source + L"\"", [&](const Box&, HWND window) {
+    RunBrhtmlW(L" \"" + source + L"\"", [&](const Box& box, HWND window) {
         if (next++ > 0) return IDNO;
         Shoot(window, "western-file-confirm");
+        Record("western-file-confirm", box);
         return IDNO;
     });
     DeleteFileW(source.c_str());
@@ -236,7 +279,7 @@ int main(int argc, char** argv) {
     WaitForDesktop();
     if (western) {
         if (WesternQuestion() != 0) return 1;
-        return missing == 0 ? 0 : 1;
+        return missing == 0 && WriteTexts() ? 0 : 1;
     }
 
     const std::string html = "Version:0.9\r\n<html><body><!--StartFragment--><b>x</b><!--EndFragment--></body></html>";
@@ -269,5 +312,7 @@ int main(int argc, char** argv) {
 
     Run(" \"" + std::string(temp) + "missing.txt\"", {{"", IDYES}, {"error-report", IDOK}});
     if (missing > 0) std::printf("%d pictures missing\n", missing);
-    return missing == 0 ? 0 : 1;
+    const bool textsWritten = WriteTexts();
+    if (!textsWritten) std::printf("could not write %s\\TEXTS\n", folder.c_str());
+    return missing == 0 && textsWritten ? 0 : 1;
 }

@@ -102,7 +102,63 @@ FAULTS = [
      "the pictures show version 9.8.6, not 9.8.7 of CMakeLists.txt"),
     ("pictures without their version", lambda d: (d.parent / "screenshots" / "VERSION").unlink(),
      "VERSION: missing: run tools/screenshots"),
+    ("a picture of words the program no longer says",
+     lambda d: edit(d.parent / "screenshots" / "TEXTS", "file-3-title\tbrhtml Ver 9.8.7 - T\tTitle?",
+                    "file-3-title\tbrhtml Ver 9.8.7 - T\tOld title?"),
+     "file-3-title shows ('brhtml Ver 9.8.7 - T', 'Old title?'), not what the program says now"),
+    ("a picture of another version's caption",
+     lambda d: edit(d.parent / "screenshots" / "TEXTS", "clipboard-4-url\tbrhtml Ver 9.8.7", "clipboard-4-url\tbrhtml Ver 9.8.6"),
+     "clipboard-4-url shows ('brhtml Ver 9.8.6 - T'"),
+    ("a file question without the file's name between its pieces",
+     lambda d: edit(d.parent / "screenshots" / "TEXTS", "File \"C:\\\\m.txt\" to\\r\\n\"", "File \"C:\\\\m.txt\""),
+     "file-1-confirm shows"),
+    ("an error report without its pieces",
+     lambda d: edit(d.parent / "screenshots" / "TEXTS", " at 0000 happened.", " happened."),
+     "error-report shows"),
+    ("a picture without its text",
+     lambda d: edit_re(d.parent / "screenshots" / "TEXTS", r"(?m)^file-5-cancelled\t.*\n", ""),
+     "no text of file-5-cancelled"),
+    ("a text without its picture", lambda d: (d.parent / "screenshots" / "file-2-special-chars.png").unlink(),
+     "no picture file-2-special-chars.png"),
+    ("pictures without their texts", lambda d: (d.parent / "screenshots" / "TEXTS").unlink(),
+     "TEXTS: missing: run tools/screenshots"),
 ]
+
+# The program's texts the pictures must show, in the form of
+# src/app/messages.h, and TEXTS as the picture program records them.
+MESSAGES = r"""inline constexpr char AppTitle[] = "brhtml Ver " BRHTML_VERSION " - T";
+inline constexpr char UrlQuestion[] = "URL?\r\n";
+inline constexpr char HtmlOfferQuestion[] = "Html?";
+inline constexpr char LineBreakQuestion[] = "Break <br>?";
+inline constexpr char ClipboardSpecialCharsQuestion[] =
+    "Special " "on the \"clipboard\"?";
+inline constexpr char NoFragmentMessage[] = "None.\r\nKept.";
+inline constexpr char FileSpecialCharsQuestion[] = "Special?";
+inline constexpr char TitleQuestion[] = "Title?";
+inline constexpr char CancelledMessage[] = "Cancelled.";
+inline constexpr char SaveDialogTitle[] = "Save as";
+inline constexpr char ErrorReportCaption[] = "Error";
+inline constexpr char ReportAtModule[] = " in ";
+inline constexpr char ReportAtOffset[] = " at ";
+inline constexpr char ReportHappened[] = " happened.\r\n";
+inline constexpr char FileConfirmationBefore[] = "File \"";
+inline constexpr char FileConfirmationBetween[] = "\" to\r\n\"";
+inline constexpr char FileConfirmationAfter[] = "\"?";
+"""
+TEXTS = "".join(f"{line}\n" for line in [
+    "clipboard-1-html-offer\tbrhtml Ver 9.8.7 - T\tHtml?",
+    "clipboard-2-line-breaks\tbrhtml Ver 9.8.7 - T\tBreak <br>?",
+    "clipboard-3-special-chars\tbrhtml Ver 9.8.7 - T\tSpecial on the \"clipboard\"?",
+    "clipboard-4-url\tbrhtml Ver 9.8.7 - T\tURL?\\r\\nhttp://example.com/",
+    "clipboard-5-no-fragment\tbrhtml Ver 9.8.7 - T\tNone.\\r\\nKept.",
+    "file-1-confirm\tbrhtml Ver 9.8.7 - T\tFile \"C:\\\\m.txt\" to\\r\\n\"C:\\\\m.html\"?",
+    "file-2-special-chars\tbrhtml Ver 9.8.7 - T\tSpecial?",
+    "file-3-title\tbrhtml Ver 9.8.7 - T\tTitle?",
+    "file-4-save-dialog\tSave as\t",
+    "file-5-cancelled\tbrhtml Ver 9.8.7 - T\tCancelled.",
+    "error-report\tError\tEFOpenError in brhtml.exe at 0000 happened.\\r\\nNo file.\\r\\n",
+    "western-file-confirm\tbrhtml Ver 9.8.7 - T\tFile \"C:\\\\x.txt\" to\\r\\n\"C:\\\\x.html\"?",
+])
 
 
 class CheckRelease(unittest.TestCase):
@@ -122,6 +178,11 @@ class CheckRelease(unittest.TestCase):
         cls.pictures = cls.temp / "screenshots"
         cls.pictures.mkdir()
         (cls.pictures / "VERSION").write_text(f"{VERSION}\n")
+        (cls.pictures / "TEXTS").write_text(TEXTS, encoding="utf-8")
+        for line in TEXTS.splitlines():
+            (cls.pictures / f"{line.split(chr(9))[0]}.png").write_bytes(b"\x89PNG")
+        (cls.temp / "src" / "app").mkdir(parents=True)
+        (cls.temp / "src" / "app" / "messages.h").write_text(MESSAGES, encoding="utf-8")
         cls.good = cls.temp / "dist"
         subprocess.run([sys.executable, str(ROOT / "tools" / "lib" / "release_dist.py"), str(build),
                         str(cls.settings), str(cls.good)], check=True,

@@ -211,8 +211,67 @@ def cmake_version(cmakelists: Path) -> str:
     return match.group(1) if match else ""
 
 
+def program_texts(messages: Path, version: str) -> dict:
+    """The program's own texts of src/app/messages.h by name, as C string
+    literals give them (BRHTML_VERSION standing for the version)."""
+    source = messages.read_text(encoding="utf-8")
+    texts = {}
+    for match in re.finditer(r'inline constexpr char (\w+)\[\] =\s*((?:"(?:\\.|[^"\\])*"|BRHTML_VERSION|\s)+);',
+                             source):
+        text = ""
+        for piece in re.finditer(r'"((?:\\.|[^"\\])*)"|BRHTML_VERSION', match.group(2)):
+            if piece.group(1) is None:
+                text += version
+                continue
+            text += re.sub(r"\\(.)", lambda e: {"r": "\r", "n": "\n", "t": "\t"}.get(e.group(1), e.group(1)),
+                           piece.group(1))
+        texts[match.group(1)] = text
+    return texts
+
+
+# Each picture of docs/screenshots and what the box in it must say, by the
+# names of messages.h: its caption, and its text as one text ("is"), or
+# pieces around the file names ("frame"), or pieces it holds ("holds").
+PICTURES = {
+    "clipboard-1-html-offer": ("AppTitle", "is", ["HtmlOfferQuestion"]),
+    "clipboard-2-line-breaks": ("AppTitle", "is", ["LineBreakQuestion"]),
+    "clipboard-3-special-chars": ("AppTitle", "is", ["ClipboardSpecialCharsQuestion"]),
+    "clipboard-4-url": ("AppTitle", "is", ["UrlQuestion", "http://example.com/"]),
+    "clipboard-5-no-fragment": ("AppTitle", "is", ["NoFragmentMessage"]),
+    "file-1-confirm": ("AppTitle", "frame", ["FileConfirmationBefore", "FileConfirmationBetween",
+                                             "FileConfirmationAfter"]),
+    "file-2-special-chars": ("AppTitle", "is", ["FileSpecialCharsQuestion"]),
+    "file-3-title": ("AppTitle", "is", ["TitleQuestion"]),
+    "file-4-save-dialog": ("SaveDialogTitle", "is", []),
+    "file-5-cancelled": ("AppTitle", "is", ["CancelledMessage"]),
+    "error-report": ("ErrorReportCaption", "holds", ["ReportAtModule", "ReportAtOffset", "ReportHappened"]),
+    "western-file-confirm": ("AppTitle", "frame", ["FileConfirmationBefore", "FileConfirmationBetween",
+                                                   "FileConfirmationAfter"]),
+}
+
+
+def unescape_recorded(field: str) -> str:
+    return re.sub(r"\\(.)", lambda e: {"r": "\r", "n": "\n", "t": "\t"}.get(e.group(1), e.group(1)), field)
+
+
+def says_what_it_must(rule: tuple, texts: dict, caption: str, text: str) -> bool:
+    caption_name, how, names = rule
+    if caption != texts.get(caption_name):
+        return False
+    pieces = [texts.get(name, name) for name in names]
+    if how == "is":
+        return text == "".join(pieces)
+    if how == "frame":
+        before, between, after = pieces
+        return text.startswith(before) and text.endswith(after) and between in text[len(before):]
+    return all(piece in text for piece in pieces)
+
+
 def check_pictures(screenshots: Path, cmakelists: Path) -> Problems:
-    """The README's pictures show the version being released."""
+    """The README's pictures show the version being released, and each box
+    in them says what the program's texts (src/app/messages.h beside
+    CMakeLists.txt) say now: TEXTS, which the picture program writes from
+    the very boxes it pictures, records what each said."""
     problems = Problems()
     version = cmake_version(cmakelists)
     stamp = screenshots / "VERSION"
@@ -223,6 +282,26 @@ def check_pictures(screenshots: Path, cmakelists: Path) -> Problems:
     if taken != version:
         problems.add(str(stamp), f"the pictures show version {taken}, not {version} of CMakeLists.txt: "
                      "run tools/screenshots and commit the pictures")
+    recorded_path = screenshots / "TEXTS"
+    if not recorded_path.is_file():
+        problems.add(str(recorded_path), "missing: run tools/screenshots")
+        return problems
+    texts = program_texts(cmakelists.parent / "src" / "app" / "messages.h", version)
+    recorded = {}
+    for line in recorded_path.read_text(encoding="utf-8").splitlines():
+        fields = line.split("\t")
+        if len(fields) != 3:
+            problems.add(str(recorded_path), f"not a line of name, caption and text: {line!r}")
+            continue
+        recorded[fields[0]] = (unescape_recorded(fields[1]), unescape_recorded(fields[2]))
+    for name, rule in PICTURES.items():
+        if not (screenshots / f"{name}.png").is_file():
+            problems.add(str(screenshots), f"no picture {name}.png")
+        if name not in recorded:
+            problems.add(str(recorded_path), f"no text of {name}: run tools/screenshots")
+        elif not says_what_it_must(rule, texts, *recorded[name]):
+            problems.add(str(recorded_path), f"{name} shows {recorded[name]!r}, not what the program says now: "
+                         "run tools/screenshots and commit the pictures")
     return problems
 
 
