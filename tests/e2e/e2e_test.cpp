@@ -11,6 +11,7 @@
 
 #include "app/messages.h"
 #include "core/br_conv.h"
+#include "core/errors.h"
 #include "harness.h"
 #include "premises.h"
 
@@ -23,11 +24,14 @@ struct ExpectedBox {
     BoxKind Kind;
     std::string Text;  // for an error report: the message
     int Answer;
+    std::string ReportKind = "Exception";  // for an error report: the kind it names
 };
 
 ExpectedBox Ask(std::string text, int answer) { return {BoxKind::Question, std::move(text), answer}; }
 ExpectedBox Info(std::string text) { return {BoxKind::Information, std::move(text), IDOK}; }
-ExpectedBox Report(std::string message) { return {BoxKind::ErrorReport, std::move(message), IDOK}; }
+ExpectedBox Report(std::string message, std::string kind = "Exception") {
+    return {BoxKind::ErrorReport, std::move(message), IDOK, std::move(kind)};
+}
 ExpectedBox UrlAsk(const std::string& href, int answer) { return Ask(UrlQuestion + href, answer); }
 
 std::string Utf8(const char8_t* text) { return reinterpret_cast<const char*>(text); }
@@ -41,6 +45,9 @@ struct Scenario {
     std::optional<std::string> Result;  // the text written; nothing: clipboard unchanged
     // How long another program holds the clipboard from before the start.
     DWORD Hold = 0;
+    // A call of the program's own made to fail: faults/brhtml.exe, the
+    // released program's code with BRHTML_INJECT set to this.
+    const char* Inject = nullptr;
 };
 
 constexpr DWORD WholeRun = INFINITE;
@@ -113,6 +120,18 @@ std::vector<Scenario> Scenarios() {
          "Line one<br>\r\nsee <a href=\"http://example.com/a\">http://example.com/a</a><br>\r\nline three", 500},
         {"text that is never rendered", "", {{CF_TEXT, std::nullopt}},
          {Report(ClipboardTextUnavailableMessage)}, 1, std::nullopt},
+        // Failures no Windows gives on demand, in the test build whose own
+        // calls fail as asked.
+        {"no window: the report before anything is read", "", {{CF_TEXT, "a\nb"}}, {Report(WindowCreateFailedMessage)},
+         1, std::nullopt, 0, "CreateWindowExA@1"},
+        {"no memory for the text to put: the report, the clipboard as it was", "", {{CF_TEXT, "a\nb"}},
+         {Ask(LineBreakQuestion, IDYES), Report(OutOfMemoryMessage, "EOutOfMemory")}, 1, std::nullopt, 0,
+         "GlobalAlloc@1"},
+        {"no memory for the locale beside the text: the report, the clipboard as it was", "", {{CF_TEXT, "a\nb"}},
+         {Ask(LineBreakQuestion, IDYES), Report(OutOfMemoryMessage, "EOutOfMemory")}, 1, std::nullopt, 0,
+         "GlobalAlloc@2"},
+        {"a processor fault inside the program: the report, the clipboard free", "", {{CF_TEXT, "a\nb"}},
+         {Report(AccessViolationMessage, "EAccessViolation")}, 1, std::nullopt, 0, "IsClipboardFormatAvailable@1"},
         // Wine takes format numbers beyond the 16 bits of registered ones.
         {"a format number above 0xFFFF beside the text", "", {{CF_TEXT, "a\nb"}, {0x1C0F1, "private"}},
          {Ask(LineBreakQuestion, IDYES)}, 0, "a<br>\r\nb"},
@@ -172,7 +191,7 @@ void CheckBox(const ExpectedBox& want, const Box& got) {
         break;
     case BoxKind::ErrorReport:
         EXPECT_EQ(Hex(got.Caption), Hex(ErrorReportCaption));
-        ExpectReportText("Exception", want.Text, got.Text);
+        ExpectReportText(want.ReportKind, want.Text, got.Text);
         EXPECT_EQ(got.Buttons, (std::vector<int>{IDOK}));
         break;
     }
@@ -208,10 +227,14 @@ TEST_P(ClipboardScenario, Runs) {
 
     std::size_t index = 0;
     std::vector<bool> clipboardFreeAtBox;
-    RunResult run = RunBrhtml(s.Arguments, [&](const Box&, HWND) {
+    const BoxHandler answer = [&](const Box&, HWND) {
         clipboardFreeAtBox.push_back(ClipboardIsFree());
         return index < s.Boxes.size() ? s.Boxes[index++].Answer : Unscripted;
-    });
+    };
+    std::optional<InjectedFailure> injected;
+    if (s.Inject != nullptr) injected.emplace(s.Inject);
+    RunResult run = injected ? RunExe(FaultsBuildPath(), s.Arguments, answer) : RunBrhtml(s.Arguments, answer);
+    injected.reset();
     hold.reset();
 
     ASSERT_EQ(RunFaults(run, s.ExitCode), "");

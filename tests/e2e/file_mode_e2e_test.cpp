@@ -229,6 +229,9 @@ struct FileScenario {
     std::string ReadOnly = "";  // a file that refuses to be written or replaced
     std::string Sparse = "";    // a sparse file of SparseSize bytes
     std::int64_t SparseSize = 0;
+    // A call of the program's own made to fail: faults/brhtml.exe, the
+    // released program's code with BRHTML_INJECT set to this.
+    const char* Inject = nullptr;
 };
 
 void PrintTo(const FileScenario& s, std::ostream* os) { *os << s.Shows; }
@@ -321,6 +324,15 @@ std::vector<FileScenario> Scenarios() {
          {{"big16.html", Page("big16.txt", bigUnicode.Utf8, "UTF-8")}}},
         {"a Shift-JIS file: the Shift_JIS page, bytes as they are", {{"kana.txt", "ｱｲｳ 日本"}}, " \"%D%kana.txt\"",
          {Confirm("%D%kana.txt", "%D%kana.html"), noTitle, Save()}, 0, {{"kana.html", Page("kana.txt", "ｱｲｳ 日本")}}},
+        // Failures no Windows gives on demand, in the test build whose own
+        // calls fail as asked.
+        {"a write that says it wrote half: the write error, the old page kept", {{"w.txt", "w"}, {"w.html", "old"}},
+         " \"%D%w.txt\"",
+         {Confirm("%D%w.txt", "%D%w.html"), noTitle, Save(), Overwrite(IDYES), Report("EWriteError", WriteErrorMessage)},
+         1, {{"w.html", "old"}}, false, "", "", "", 0, "WriteFile@1"},
+        {"a view that cannot be made part-way: the rest is read, the page whole", {{"v.txt", bigText}},
+         " \"%D%v.txt\"", {Confirm("%D%v.txt", "%D%v.html"), noTitle, Save()}, 0, {{"v.html", Page("v.txt", bigText)}},
+         false, "", "", "", 0, "MapViewOfFile@2"},
     };
 }
 
@@ -402,8 +414,10 @@ TEST_P(FileModeScenario, Runs) {
     }
 
     std::size_t index = 0;
-    const RunResult run = RunBrhtml(
-        Expand(s.Arguments),
+    std::optional<InjectedFailure> injected;
+    if (s.Inject != nullptr) injected.emplace(s.Inject);
+    const RunResult run = RunExe(
+        s.Inject != nullptr ? FaultsBuildPath() : BrhtmlPath(), Expand(s.Arguments),
         [&](const Box&, HWND window) {
             if (index >= s.Steps.size()) return Unscripted;
             const Step& step = s.Steps[index++];
@@ -414,6 +428,7 @@ TEST_P(FileModeScenario, Runs) {
             return step.Answer;
         },
         s.RunInFolder ? WorkFolder() : "");
+    injected.reset();
     if (held != INVALID_HANDLE_VALUE) CloseHandle(held);
     if (!s.ReadOnly.empty()) MakeWritable(WorkFolder() + s.ReadOnly);
 

@@ -279,6 +279,8 @@ std::optional<std::string> MissingPremise(Premise premise) {
 
 std::string BrhtmlPath() { return TestPath("BRHTML_EXE", "..\\..\\brhtml.exe"); }
 
+std::string FaultsBuildPath() { return TestPath("BRHTML_FAULTS_EXE", "..\\..\\faults\\brhtml.exe"); }
+
 std::string BrowserPagesFolder() { return TestPath("BRHTML_BROWSER_PAGES", "..\\..\\browser-pages"); }
 
 void SaveAs(HWND dialog, const std::string& name) {

@@ -140,6 +140,22 @@ std::optional<std::string> MissingPremise(Premise premise);
 // <build>\brhtml.exe.
 std::string BrhtmlPath();
 
+// faults/brhtml.exe, the released program's code with its own calls made to
+// fail on demand: BRHTML_FAULTS_EXE, else the one of the build this test
+// program belongs to.
+std::string FaultsBuildPath();
+
+// Sets BRHTML_INJECT ("Function@N": that call of the program's own fails
+// from its N-th on, see tests/e2e/injected_failures.cpp) for the programs
+// started while it lives.
+class InjectedFailure {
+public:
+    explicit InjectedFailure(const char* injection) { SetEnvironmentVariableA("BRHTML_INJECT", injection); }
+    ~InjectedFailure() { SetEnvironmentVariableA("BRHTML_INJECT", nullptr); }
+    InjectedFailure(const InjectedFailure&) = delete;
+    InjectedFailure& operator=(const InjectedFailure&) = delete;
+};
+
 // The folder the browser check reads its pages from: BRHTML_BROWSER_PAGES,
 // else <build>\browser-pages.
 std::string BrowserPagesFolder();

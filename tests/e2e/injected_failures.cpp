@@ -1,0 +1,141 @@
+// Linked into faults/brhtml.exe only, a test build of the released program
+// whose every other byte of code is the same: before the program starts,
+// BRHTML_INJECT="Function@N" makes the N-th call (1-based) of that Windows
+// function and every later one fail as the system lets it fail, so that the
+// scenarios drive the error paths no Windows takes on demand. The calls are
+// the exe's own, through its import table: what Windows itself calls inside
+// its DLLs is untouched.
+//
+//   CreateWindowExA             no window (ERROR_NOT_ENOUGH_MEMORY)
+//   GlobalAlloc                 no memory (ERROR_NOT_ENOUGH_MEMORY)
+//   MapViewOfFile               no view (ERROR_NOT_ENOUGH_MEMORY)
+//   WriteFile                   writes half the bytes asked for, and says
+//                               so, with success, as a full disk may
+//   IsClipboardFormatAvailable  an access violation inside the exe, while
+//                               the run holds the clipboard
+
+#include <windows.h>
+
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+int failFrom = 0;  // the call from which on the function fails; 0: never
+int calls = 0;
+
+bool Fails() { return failFrom > 0 && ++calls >= failFrom; }
+
+decltype(&CreateWindowExA) realCreateWindowExA;
+decltype(&GlobalAlloc) realGlobalAlloc;
+decltype(&MapViewOfFile) realMapViewOfFile;
+decltype(&WriteFile) realWriteFile;
+decltype(&IsClipboardFormatAvailable) realIsClipboardFormatAvailable;
+
+HWND WINAPI FailingCreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y,
+                                   int width, int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param) {
+    if (Fails()) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return nullptr;
+    }
+    return realCreateWindowExA(exStyle, className, windowName, style, x, y, width, height, parent, menu, instance,
+                               param);
+}
+
+HGLOBAL WINAPI FailingGlobalAlloc(UINT flags, SIZE_T bytes) {
+    if (Fails()) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return nullptr;
+    }
+    return realGlobalAlloc(flags, bytes);
+}
+
+LPVOID WINAPI FailingMapViewOfFile(HANDLE mapping, DWORD access, DWORD offsetHigh, DWORD offsetLow, SIZE_T bytes) {
+    if (Fails()) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return nullptr;
+    }
+    return realMapViewOfFile(mapping, access, offsetHigh, offsetLow, bytes);
+}
+
+BOOL WINAPI FailingWriteFile(HANDLE file, LPCVOID buffer, DWORD count, LPDWORD written, LPOVERLAPPED overlapped) {
+    if (Fails() && count > 1) count /= 2;
+    return realWriteFile(file, buffer, count, written, overlapped);
+}
+
+BOOL WINAPI FailingIsClipboardFormatAvailable(UINT format) {
+    if (Fails()) {
+        volatile int* volatile nowhere = nullptr;
+        *nowhere = 1;
+    }
+    return realIsClipboardFormatAvailable(format);
+}
+
+using Function = void (*)();
+
+// Points the exe's import of the named function at the stub; the address
+// it held goes to real. False when the exe imports no such function.
+bool Redirect(const char* name, Function stub, Function* real) {
+    auto* const base = reinterpret_cast<BYTE*>(GetModuleHandleW(nullptr));
+    const auto* const dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
+    const auto* const nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(base + dos->e_lfanew);
+    const IMAGE_DATA_DIRECTORY& imports = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
+    bool redirected = false;
+    for (auto* dll = reinterpret_cast<const IMAGE_IMPORT_DESCRIPTOR*>(base + imports.VirtualAddress); dll->Name != 0;
+         ++dll) {
+        const auto* names =
+            reinterpret_cast<const IMAGE_THUNK_DATA*>(base + (dll->OriginalFirstThunk != 0 ? dll->OriginalFirstThunk
+                                                                                             : dll->FirstThunk));
+        auto* slots = reinterpret_cast<IMAGE_THUNK_DATA*>(base + dll->FirstThunk);
+        for (; names->u1.AddressOfData != 0; ++names, ++slots) {
+            if (IMAGE_SNAP_BY_ORDINAL(names->u1.Ordinal)) continue;
+            const auto* byName = reinterpret_cast<const IMAGE_IMPORT_BY_NAME*>(base + names->u1.AddressOfData);
+            if (std::strcmp(reinterpret_cast<const char*>(byName->Name), name) != 0) continue;
+            DWORD old = 0;
+            if (!VirtualProtect(&slots->u1.Function, sizeof slots->u1.Function, PAGE_READWRITE, &old)) continue;
+            *real = reinterpret_cast<Function>(slots->u1.Function);
+            slots->u1.Function = reinterpret_cast<ULONG_PTR>(stub);
+            VirtualProtect(&slots->u1.Function, sizeof slots->u1.Function, old, &old);
+            redirected = true;
+        }
+    }
+    return redirected;
+}
+
+// Set up before the program's own code runs: a global's constructor.
+struct Injection {
+    Injection() {
+        char wanted[64] = {};
+        const DWORD length = GetEnvironmentVariableA("BRHTML_INJECT", wanted, sizeof wanted);
+        if (length == 0 || length >= sizeof wanted) return;
+        char* const at = std::strchr(wanted, '@');
+        if (at == nullptr) return;
+        *at = '\0';
+        failFrom = std::atoi(at + 1);
+        const struct {
+            const char* Name;
+            Function Stub;
+            Function* Real;
+        } functions[] = {
+            {"CreateWindowExA", reinterpret_cast<Function>(&FailingCreateWindowExA),
+             reinterpret_cast<Function*>(&realCreateWindowExA)},
+            {"GlobalAlloc", reinterpret_cast<Function>(&FailingGlobalAlloc),
+             reinterpret_cast<Function*>(&realGlobalAlloc)},
+            {"MapViewOfFile", reinterpret_cast<Function>(&FailingMapViewOfFile),
+             reinterpret_cast<Function*>(&realMapViewOfFile)},
+            {"WriteFile", reinterpret_cast<Function>(&FailingWriteFile), reinterpret_cast<Function*>(&realWriteFile)},
+            {"IsClipboardFormatAvailable", reinterpret_cast<Function>(&FailingIsClipboardFormatAvailable),
+             reinterpret_cast<Function*>(&realIsClipboardFormatAvailable)},
+        };
+        for (const auto& f : functions) {
+            if (std::strcmp(f.Name, wanted) != 0) continue;
+            // A name the exe does not import fails the run at once: the
+            // scenario would pass without its failure.
+            if (!Redirect(f.Name, f.Stub, f.Real)) ExitProcess(86);
+            return;
+        }
+        ExitProcess(87);
+    }
+} injection;
+
+}  // namespace
