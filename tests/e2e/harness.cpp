@@ -23,16 +23,32 @@ void PumpMessages() {
     }
 }
 
-std::string WindowText(HWND window) {
-    char buffer[4096] = {};
-    const LRESULT length = SendMessageA(window, WM_GETTEXT, sizeof buffer, reinterpret_cast<LPARAM>(buffer));
-    return std::string(buffer, static_cast<std::size_t>(length));
-}
-
 std::wstring WindowTextW(HWND window) {
     wchar_t buffer[4096] = {};
     const LRESULT length = SendMessageW(window, WM_GETTEXT, std::size(buffer), reinterpret_cast<LPARAM>(buffer));
     return std::wstring(buffer, static_cast<std::size_t>(length));
+}
+
+// A text in this program's ANSI code page. Box and dialog texts are read as
+// the UTF-16 their windows hold and converted here: read with the A message
+// from another process, how Windows converts them is documented nowhere (in
+// which process, with which code page, when a manifest sets the code page of
+// one of the two). The tests compare the bytes in the code page the program
+// under test shares with them.
+std::string ToAnsi(const std::wstring& wide) {
+    const int size = static_cast<int>(wide.size());
+    const int bytes = WideCharToMultiByte(CP_ACP, 0, wide.data(), size, nullptr, 0, nullptr, nullptr);
+    std::string ansi(static_cast<std::size_t>(bytes > 0 ? bytes : 0), '\0');
+    if (bytes > 0) WideCharToMultiByte(CP_ACP, 0, wide.data(), size, ansi.data(), bytes, nullptr, nullptr);
+    return ansi;
+}
+
+std::wstring FromAnsi(const std::string& ansi) {
+    const int size = static_cast<int>(ansi.size());
+    const int units = MultiByteToWideChar(CP_ACP, 0, ansi.data(), size, nullptr, 0);
+    std::wstring wide(static_cast<std::size_t>(units > 0 ? units : 0), L'\0');
+    if (units > 0) MultiByteToWideChar(CP_ACP, 0, ansi.data(), size, wide.data(), units);
+    return wide;
 }
 
 std::string ClassName(HWND window) {
@@ -123,23 +139,21 @@ std::vector<std::string> FileTypes(HWND combo) {
     for (LRESULT i = 0; i < count; ++i) {
         wchar_t wide[512] = {};
         SendMessageW(combo, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(wide));
-        char narrow[1024] = {};
-        WideCharToMultiByte(CP_ACP, 0, wide, -1, narrow, sizeof narrow, nullptr, nullptr);
-        types.push_back(narrow);
+        types.push_back(ToAnsi(wide));
     }
     return types;
 }
 
 Box ReadBox(HWND window) {
     Box box;
-    box.Caption = WindowText(window);
     box.CaptionW = WindowTextW(window);
+    box.Caption = ToAnsi(box.CaptionW);
     box.HasOwner = GetWindow(window, GW_OWNER) != nullptr;
     const SaveControls save = FindSaveControls(window);
     box.IsSaveDialog = save.NameField != nullptr;
     if (box.IsSaveDialog) {
-        box.FileName = WindowText(save.NameField);
         box.FileNameW = WindowTextW(save.NameField);
+        box.FileName = ToAnsi(box.FileNameW);
         box.FileTypes = FileTypes(save.FileTypes);
         return box;
     }
@@ -149,10 +163,10 @@ Box ReadBox(HWND window) {
         if (ClassName(child) != "Static") continue;
         const LONG style = GetWindowLongA(child, GWL_STYLE);
         if ((style & SS_TYPEMASK) == SS_ICON) continue;
-        const std::string text = WindowText(child);
+        const std::wstring text = WindowTextW(child);
         if (!text.empty()) {
-            box.Text = text;
-            box.TextW = WindowTextW(child);
+            box.TextW = text;
+            box.Text = ToAnsi(text);
         }
     }
     for (int id : {IDYES, IDNO, IDOK, IDCANCEL}) {
@@ -282,7 +296,9 @@ std::string BrhtmlPath() { return TestPath("BRHTML_EXE", "..\\..\\brhtml.exe"); 
 std::string BrowserPagesFolder() { return TestPath("BRHTML_BROWSER_PAGES", "..\\..\\browser-pages"); }
 
 void SaveAs(HWND dialog, const std::string& name) {
-    if (!name.empty()) SendMessageA(NameField(dialog), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(name.c_str()));
+    // Typed as UTF-16, for the same reason the texts are read so.
+    const std::wstring typed = FromAnsi(name);
+    if (!name.empty()) SendMessageW(NameField(dialog), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(typed.c_str()));
     PostMessageA(dialog, WM_COMMAND, IDOK, 0);
 }
 
