@@ -144,6 +144,36 @@ std::vector<std::string> FileTypes(HWND combo) {
     return types;
 }
 
+// Whether a box has come to what it shows. A message box and a task dialog
+// have their controls when they are first seen, and so has the classic save
+// dialog; the Common Item Dialog builds its view, and the name field in it,
+// after it shows. So a dialog with that view, or with neither a name field
+// nor a message box's text nor a task dialog's drawing, is not built yet.
+bool Built(HWND window) {
+    const SaveControls save = FindSaveControls(window);
+    if (save.NameField != nullptr)
+        return save.FileTypes != nullptr && SendMessageW(save.FileTypes, CB_GETCOUNT, 0, 0) > 0;
+    for (HWND child : Descendants(window))
+        if (ClassName(child) == "DUIViewWndClassName") return false;
+    for (HWND child = GetWindow(window, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT)) {
+        const std::string name = ClassName(child);
+        if (name == "DirectUIHWND") return true;
+        const bool icon = (GetWindowLongA(child, GWL_STYLE) & SS_TYPEMASK) == SS_ICON;
+        if (name == "Static" && !icon && !WindowTextW(child).empty()) return true;
+    }
+    return false;
+}
+
+// How long a box may take to be built before it is read as it stands.
+constexpr DWORD BuildBoundMs = 10000;
+
+void WaitUntilBuilt(HWND window) {
+    for (DWORD waited = 0; waited < BuildBoundMs && IsWindow(window) && !Built(window); waited += 20) {
+        PumpMessages();
+        Sleep(20);
+    }
+}
+
 Box ReadBox(HWND window) {
     Box box;
     box.CaptionW = WindowTextW(window);
@@ -299,7 +329,14 @@ void SaveAs(HWND dialog, const std::string& name) {
     // Typed as UTF-16, for the same reason the texts are read so.
     const std::wstring typed = FromAnsi(name);
     if (!name.empty()) SendMessageW(NameField(dialog), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(typed.c_str()));
-    PostMessageA(dialog, WM_COMMAND, IDOK, 0);
+    // Save is clicked, as a user clicks it: a dialog need not take an IDOK
+    // that no button sent. Posted, since the click may bring up the
+    // dialog's overwrite question, which the caller answers while the click
+    // is still being handled.
+    if (HWND save = GetDlgItem(dialog, IDOK))
+        PostMessageW(save, BM_CLICK, 0, 0);
+    else
+        PostMessageW(dialog, WM_COMMAND, IDOK, 0);
 }
 
 namespace {
@@ -394,8 +431,10 @@ RunResult Run(const Start& start, const BoxHandler& handler, DWORD timeoutMs, DW
         for (HWND window : find.Found) {
             if (answered.count(window) != 0) continue;
             const double seenAfter = secondsSinceStart();
-            // Let the box finish filling its controls.
-            Sleep(FindSaveControls(window).NameField != nullptr ? 500 : 50);
+            // Let the box finish filling its controls, a save dialog longer.
+            Sleep(50);
+            WaitUntilBuilt(window);
+            if (FindSaveControls(window).NameField != nullptr) Sleep(450);
             Box box = ReadBox(window);
             box.SeenAfter = seenAfter;
             result.Boxes.push_back(box);
