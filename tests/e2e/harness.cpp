@@ -235,7 +235,11 @@ LRESULT CALLBACK OwnerProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
     return DefWindowProcA(window, message, wParam, lParam);
 }
 
-HWND DelayedRenderOwner() {
+// The hidden window this program writes the clipboard with. EmptyClipboard
+// gives the clipboard to the window it was opened with, and with none, the
+// documentation says, SetClipboardData fails after it; delayed formats are
+// rendered, here with nothing, by that window.
+HWND ClipboardWindow() {
     static HWND owner = [] {
         WNDCLASSA windowClass{};
         windowClass.lpfnWndProc = OwnerProc;
@@ -499,9 +503,7 @@ std::string HtmlData(const std::string& body) {
 }
 
 bool PutClipboard(const std::vector<ClipFormat>& formats) {
-    bool delayed = false;
-    for (const auto& f : formats) delayed = delayed || !f.Data;
-    if (!OpenClipboardRetrying(delayed ? DelayedRenderOwner() : nullptr)) return false;
+    if (!OpenClipboardRetrying(ClipboardWindow())) return false;
     bool put = EmptyClipboard() != FALSE;
     for (const auto& f : formats) {
         if (!f.Data) {

@@ -189,9 +189,10 @@ UINT HtmlFormat();
 // (its offsets are not read).
 std::string HtmlData(const std::string& body);
 
-// Replaces the clipboard content; false when that could not be done. Delayed
-// formats are owned by a window of this process that answers every render
-// request with nothing. A CF_UNICODETEXT text gets a two-byte NUL.
+// Replaces the clipboard content; false when that could not be done. A
+// hidden window of this process owns it afterwards and answers every render
+// request of a delayed format with nothing. A CF_UNICODETEXT text gets a
+// two-byte NUL.
 [[nodiscard]] bool PutClipboard(const std::vector<ClipFormat>& formats);
 
 std::vector<UINT> ClipboardFormats();
