@@ -288,6 +288,19 @@ std::string TestPath(const char* variable, const char* relativeToOwnFolder) {
     return path;
 }
 
+std::wstring TempFolderW() {
+    wchar_t temp[MAX_PATH + 1] = {};
+    const DWORD length = GetTempPathW(static_cast<DWORD>(std::size(temp)), temp);
+    std::wstring folder(temp, length < std::size(temp) ? length : 0);
+    std::vector<wchar_t> whole(32768);
+    const DWORD wholeLength = GetLongPathNameW(folder.c_str(), whole.data(), static_cast<DWORD>(whole.size()));
+    if (wholeLength > 0 && wholeLength < whole.size()) folder.assign(whole.data(), wholeLength);
+    if (!folder.empty() && folder.back() != L'\\') folder += L'\\';
+    return folder;
+}
+
+std::string TempFolder() { return ToAnsi(TempFolderW()); }
+
 bool RunningUnderWine() { return GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr; }
 
 std::optional<std::string> MissingPremise(Premise premise) {

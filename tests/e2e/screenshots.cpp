@@ -181,10 +181,8 @@ void Run(const std::string& arguments, const std::vector<Shot>& shots) {
 // LC_ALL=en_US.UTF-8): a file named メモ.txt, started with a Unicode command
 // line as Explorer starts it.
 int WesternQuestion() {
-    wchar_t temp[MAX_PATH] = {};
-    GetTempPathW(MAX_PATH, temp);
     const std::u16string name = u"メモ.txt";
-    const std::wstring source = std::wstring(temp) + std::wstring(name.begin(), name.end());
+    const std::wstring source = TempFolderW() + std::wstring(name.begin(), name.end());
     HANDLE file = CreateFileW(source.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
         std::printf("could not write the sample file\n");
@@ -251,9 +249,8 @@ int main(int argc, char** argv) {
         return NoClipboard();
     Run("", {{"", IDYES}, {"clipboard-5-no-fragment", IDOK}});
 
-    char temp[MAX_PATH] = {};
-    GetTempPathA(sizeof temp, temp);
-    const std::string source = std::string(temp) + "メモ.txt";
+    const std::string temp = TempFolder();
+    const std::string source = temp + "メモ.txt";
     HANDLE file = CreateFileA(source.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
     const std::string text = "<日記>\r\nhttp://example.com/\r\n";
     DWORD written = 0;
@@ -267,7 +264,7 @@ int main(int argc, char** argv) {
                                  {"file-5-cancelled", IDOK}});
     DeleteFileA(source.c_str());
 
-    Run(" \"" + std::string(temp) + "missing.txt\"", {{"", IDYES}, {"error-report", IDOK}});
+    Run(" \"" + temp + "missing.txt\"", {{"", IDYES}, {"error-report", IDOK}});
     if (missing > 0) std::printf("%d pictures missing\n", missing);
     return missing == 0 ? 0 : 1;
 }
