@@ -114,8 +114,35 @@ bool SaveAsBitmap(HWND window, const std::string& name) {
     return written;
 }
 
+// Whether the box lies uppermost at its middle and near its corners: what
+// the screen shows there is the box, not a window over it.
+bool Uppermost(HWND window) {
+    RECT rect;
+    if (!GetWindowRect(window, &rect)) return false;
+    const LONG inset = 8;
+    const POINT points[] = {{(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2},
+                            {rect.left + inset, rect.top + inset},
+                            {rect.right - inset, rect.top + inset},
+                            {rect.left + inset, rect.bottom - inset},
+                            {rect.right - inset, rect.bottom - inset}};
+    for (const POINT point : points) {
+        HWND shown = WindowFromPoint(point);
+        if (shown == nullptr || GetAncestor(shown, GA_ROOT) != window) return false;
+    }
+    return true;
+}
+
 void Shoot(HWND window, const std::string& name) {
+    // On a Windows runner the runner's console window may lie over the box:
+    // the box goes above every window, without taking the focus from the
+    // program, and paints what was covered.
+    SetWindowPos(window, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     Sleep(400);  // let the box finish painting
+    if (!Uppermost(window)) {
+        std::printf("no picture of %s: another window lies over the box\n", name.c_str());
+        ++missing;
+        return;
+    }
     if (unixFolder.empty()) {
         if (SaveAsBitmap(window, name)) {
             std::printf("%s.bmp\n", name.c_str());
