@@ -10,7 +10,8 @@ rem          It holds brhtml.exe, utf8\brhtml.exe (the test build whose
 rem          manifest sets the UTF-8 code page), tests\windows\probe.exe,
 rem          tests\unit\brhtml_unit_tests.exe and in tests\e2e\
 rem          brhtml_e2e_tests.exe, brhtml_e2e_western_tests.exe,
-rem          brhtml_e2e_utf8_tests.exe, fault_probe.exe and detach_mark.dll;
+rem          brhtml_e2e_utf8_tests.exe, fault_probe.exe, detach_mark.dll and
+rem          late_save_dialog.exe (the save dialog the harness is tried on);
 rem          and ja\, the same layout once more for the suite ja: brhtml.exe,
 rem          tests\windows\probe.exe and in tests\e2e\ brhtml_e2e_tests.exe,
 rem          brhtml_e2e_utf8_tests.exe, fault_probe.exe and detach_mark.dll,
@@ -183,7 +184,7 @@ if defined WANT_utf8 (
 )
 if defined WANT_western (
     set "BRHTML_EXE=%EXE%"
-    call :needs "%EXE%"
+    call :needs "%EXE%" "%BUILD%\tests\e2e\late_save_dialog.exe"
     call :run brhtml_e2e_western_tests "%BUILD%\tests\e2e\brhtml_e2e_western_tests.exe"
 )
 
