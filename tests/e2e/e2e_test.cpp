@@ -544,8 +544,7 @@ TEST_F(ErrorReport, StackGuardIsSeededInEachProcess) {
 class DetachMark {
 public:
     DetachMark() {
-        char temp[MAX_PATH + 1] = {};
-        if (GetTempPathA(sizeof temp, temp) > 0) path_ = std::string(temp) + "brhtml-probe-detached";
+        if (const std::string temp = TempFolder(); !temp.empty()) path_ = temp + "brhtml-probe-detached";
         Clear();
         set_ = SetEnvironmentVariableA("BRHTML_DETACH_MARK", path_.c_str()) != FALSE;
     }

@@ -23,11 +23,7 @@ namespace {
 
 // The test's folder, with a trailing backslash; "%D%" in a scenario's
 // strings stands for it.
-std::string WorkFolder() {
-    char temp[MAX_PATH] = {};
-    GetTempPathA(sizeof temp, temp);
-    return std::string(temp) + "brhtml e2e\\";
-}
+std::string WorkFolder() { return TempFolder() + "brhtml e2e\\"; }
 
 std::string Expand(std::string text) {
     const std::string folder = WorkFolder();

@@ -23,16 +23,32 @@ void PumpMessages() {
     }
 }
 
-std::string WindowText(HWND window) {
-    char buffer[4096] = {};
-    const LRESULT length = SendMessageA(window, WM_GETTEXT, sizeof buffer, reinterpret_cast<LPARAM>(buffer));
-    return std::string(buffer, static_cast<std::size_t>(length));
-}
-
 std::wstring WindowTextW(HWND window) {
     wchar_t buffer[4096] = {};
     const LRESULT length = SendMessageW(window, WM_GETTEXT, std::size(buffer), reinterpret_cast<LPARAM>(buffer));
     return std::wstring(buffer, static_cast<std::size_t>(length));
+}
+
+// A text in this program's ANSI code page. Box and dialog texts are read as
+// the UTF-16 their windows hold and converted here: read with the A message
+// from another process, how Windows converts them is documented nowhere (in
+// which process, with which code page, when a manifest sets the code page of
+// one of the two). The tests compare the bytes in the code page the program
+// under test shares with them.
+std::string ToAnsi(const std::wstring& wide) {
+    const int size = static_cast<int>(wide.size());
+    const int bytes = WideCharToMultiByte(CP_ACP, 0, wide.data(), size, nullptr, 0, nullptr, nullptr);
+    std::string ansi(static_cast<std::size_t>(bytes > 0 ? bytes : 0), '\0');
+    if (bytes > 0) WideCharToMultiByte(CP_ACP, 0, wide.data(), size, ansi.data(), bytes, nullptr, nullptr);
+    return ansi;
+}
+
+std::wstring FromAnsi(const std::string& ansi) {
+    const int size = static_cast<int>(ansi.size());
+    const int units = MultiByteToWideChar(CP_ACP, 0, ansi.data(), size, nullptr, 0);
+    std::wstring wide(static_cast<std::size_t>(units > 0 ? units : 0), L'\0');
+    if (units > 0) MultiByteToWideChar(CP_ACP, 0, ansi.data(), size, wide.data(), units);
+    return wide;
 }
 
 std::string ClassName(HWND window) {
@@ -123,23 +139,51 @@ std::vector<std::string> FileTypes(HWND combo) {
     for (LRESULT i = 0; i < count; ++i) {
         wchar_t wide[512] = {};
         SendMessageW(combo, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(wide));
-        char narrow[1024] = {};
-        WideCharToMultiByte(CP_ACP, 0, wide, -1, narrow, sizeof narrow, nullptr, nullptr);
-        types.push_back(narrow);
+        types.push_back(ToAnsi(wide));
     }
     return types;
 }
 
+// Whether a box has come to what it shows. A message box and a task dialog
+// have their controls when they are first seen, and so has the classic save
+// dialog; the Common Item Dialog builds its view, and the name field in it,
+// after it shows. So a dialog with that view, or with neither a name field
+// nor a message box's text nor a task dialog's drawing, is not built yet.
+bool Built(HWND window) {
+    const SaveControls save = FindSaveControls(window);
+    if (save.NameField != nullptr)
+        return save.FileTypes != nullptr && SendMessageW(save.FileTypes, CB_GETCOUNT, 0, 0) > 0;
+    for (HWND child : Descendants(window))
+        if (ClassName(child) == "DUIViewWndClassName") return false;
+    for (HWND child = GetWindow(window, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT)) {
+        const std::string name = ClassName(child);
+        if (name == "DirectUIHWND") return true;
+        const bool icon = (GetWindowLongA(child, GWL_STYLE) & SS_TYPEMASK) == SS_ICON;
+        if (name == "Static" && !icon && !WindowTextW(child).empty()) return true;
+    }
+    return false;
+}
+
+// How long a box may take to be built before it is read as it stands.
+constexpr DWORD BuildBoundMs = 10000;
+
+void WaitUntilBuilt(HWND window) {
+    for (DWORD waited = 0; waited < BuildBoundMs && IsWindow(window) && !Built(window); waited += 20) {
+        PumpMessages();
+        Sleep(20);
+    }
+}
+
 Box ReadBox(HWND window) {
     Box box;
-    box.Caption = WindowText(window);
     box.CaptionW = WindowTextW(window);
+    box.Caption = ToAnsi(box.CaptionW);
     box.HasOwner = GetWindow(window, GW_OWNER) != nullptr;
     const SaveControls save = FindSaveControls(window);
     box.IsSaveDialog = save.NameField != nullptr;
     if (box.IsSaveDialog) {
-        box.FileName = WindowText(save.NameField);
         box.FileNameW = WindowTextW(save.NameField);
+        box.FileName = ToAnsi(box.FileNameW);
         box.FileTypes = FileTypes(save.FileTypes);
         return box;
     }
@@ -149,10 +193,10 @@ Box ReadBox(HWND window) {
         if (ClassName(child) != "Static") continue;
         const LONG style = GetWindowLongA(child, GWL_STYLE);
         if ((style & SS_TYPEMASK) == SS_ICON) continue;
-        const std::string text = WindowText(child);
+        const std::wstring text = WindowTextW(child);
         if (!text.empty()) {
-            box.Text = text;
-            box.TextW = WindowTextW(child);
+            box.TextW = text;
+            box.Text = ToAnsi(text);
         }
     }
     for (int id : {IDYES, IDNO, IDOK, IDCANCEL}) {
@@ -191,7 +235,11 @@ LRESULT CALLBACK OwnerProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
     return DefWindowProcA(window, message, wParam, lParam);
 }
 
-HWND DelayedRenderOwner() {
+// The hidden window this program writes the clipboard with. EmptyClipboard
+// gives the clipboard to the window it was opened with, and with none, the
+// documentation says, SetClipboardData fails after it; delayed formats are
+// rendered, here with nothing, by that window.
+HWND ClipboardWindow() {
     static HWND owner = [] {
         WNDCLASSA windowClass{};
         windowClass.lpfnWndProc = OwnerProc;
@@ -240,6 +288,19 @@ std::string TestPath(const char* variable, const char* relativeToOwnFolder) {
     return path;
 }
 
+std::wstring TempFolderW() {
+    wchar_t temp[MAX_PATH + 1] = {};
+    const DWORD length = GetTempPathW(static_cast<DWORD>(std::size(temp)), temp);
+    std::wstring folder(temp, length < std::size(temp) ? length : 0);
+    std::vector<wchar_t> whole(32768);
+    const DWORD wholeLength = GetLongPathNameW(folder.c_str(), whole.data(), static_cast<DWORD>(whole.size()));
+    if (wholeLength > 0 && wholeLength < whole.size()) folder.assign(whole.data(), wholeLength);
+    if (!folder.empty() && folder.back() != L'\\') folder += L'\\';
+    return folder;
+}
+
+std::string TempFolder() { return ToAnsi(TempFolderW()); }
+
 bool RunningUnderWine() { return GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr; }
 
 std::optional<std::string> MissingPremise(Premise premise) {
@@ -284,8 +345,17 @@ std::string FaultsBuildPath() { return TestPath("BRHTML_FAULTS_EXE", "..\\..\\fa
 std::string BrowserPagesFolder() { return TestPath("BRHTML_BROWSER_PAGES", "..\\..\\browser-pages"); }
 
 void SaveAs(HWND dialog, const std::string& name) {
-    if (!name.empty()) SendMessageA(NameField(dialog), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(name.c_str()));
-    PostMessageA(dialog, WM_COMMAND, IDOK, 0);
+    // Typed as UTF-16, for the same reason the texts are read so.
+    const std::wstring typed = FromAnsi(name);
+    if (!name.empty()) SendMessageW(NameField(dialog), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(typed.c_str()));
+    // Save is clicked, as a user clicks it: a dialog need not take an IDOK
+    // that no button sent. Posted, since the click may bring up the
+    // dialog's overwrite question, which the caller answers while the click
+    // is still being handled.
+    if (HWND save = GetDlgItem(dialog, IDOK))
+        PostMessageW(save, BM_CLICK, 0, 0);
+    else
+        PostMessageW(dialog, WM_COMMAND, IDOK, 0);
 }
 
 namespace {
@@ -380,8 +450,10 @@ RunResult Run(const Start& start, const BoxHandler& handler, DWORD timeoutMs, DW
         for (HWND window : find.Found) {
             if (answered.count(window) != 0) continue;
             const double seenAfter = secondsSinceStart();
-            // Let the box finish filling its controls.
-            Sleep(FindSaveControls(window).NameField != nullptr ? 500 : 50);
+            // Let the box finish filling its controls, a save dialog longer.
+            Sleep(50);
+            WaitUntilBuilt(window);
+            if (FindSaveControls(window).NameField != nullptr) Sleep(450);
             Box box = ReadBox(window);
             box.SeenAfter = seenAfter;
             result.Boxes.push_back(box);
@@ -446,9 +518,7 @@ std::string HtmlData(const std::string& body) {
 }
 
 bool PutClipboard(const std::vector<ClipFormat>& formats) {
-    bool delayed = false;
-    for (const auto& f : formats) delayed = delayed || !f.Data;
-    if (!OpenClipboardRetrying(delayed ? DelayedRenderOwner() : nullptr)) return false;
+    if (!OpenClipboardRetrying(ClipboardWindow())) return false;
     bool put = EmptyClipboard() != FALSE;
     for (const auto& f : formats) {
         if (!f.Data) {

@@ -120,6 +120,15 @@ void SaveAs(HWND dialog, const std::string& name);
 // the build folder lies, under Wine or on Windows.
 std::string TestPath(const char* variable, const char* relativeToOwnFolder);
 
+// The folder for temporary files, with a trailing backslash, in its long
+// form: the hosted Windows runners give %TEMP% as an 8.3 short path
+// (C:\Users\RUNNER~1\AppData\Local\Temp). A path made from the short form
+// is not the one a save dialog returns for the same file, and a folder made
+// to a length from it is longer in the long form the dialog returns.
+std::wstring TempFolderW();
+// The same in the ANSI code page.
+std::string TempFolder();
+
 // Whether this program runs under Wine rather than on Windows.
 bool RunningUnderWine();
 
@@ -205,9 +214,10 @@ UINT HtmlFormat();
 // (its offsets are not read).
 std::string HtmlData(const std::string& body);
 
-// Replaces the clipboard content; false when that could not be done. Delayed
-// formats are owned by a window of this process that answers every render
-// request with nothing. A CF_UNICODETEXT text gets a two-byte NUL.
+// Replaces the clipboard content; false when that could not be done. A
+// hidden window of this process owns it afterwards and answers every render
+// request of a delayed format with nothing. A CF_UNICODETEXT text gets a
+// two-byte NUL.
 [[nodiscard]] bool PutClipboard(const std::vector<ClipFormat>& formats);
 
 std::vector<UINT> ClipboardFormats();

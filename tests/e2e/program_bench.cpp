@@ -149,9 +149,7 @@ void Report(const char* what, const Figures& run, const Figures& small, std::siz
 }  // namespace
 
 int main() {
-    char temp[MAX_PATH] = {};
-    GetTempPathA(sizeof temp, temp);
-    const std::string folder = std::string(temp) + "brhtml bench\\";
+    const std::string folder = TempFolder() + "brhtml bench\\";
     CreateDirectoryA(folder.c_str(), nullptr);
 
     brhtml::bench::CorpusOptions options;

@@ -114,8 +114,35 @@ bool SaveAsBitmap(HWND window, const std::string& name) {
     return written;
 }
 
+// Whether the box lies uppermost at its middle and near its corners: what
+// the screen shows there is the box, not a window over it.
+bool Uppermost(HWND window) {
+    RECT rect;
+    if (!GetWindowRect(window, &rect)) return false;
+    const LONG inset = 8;
+    const POINT points[] = {{(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2},
+                            {rect.left + inset, rect.top + inset},
+                            {rect.right - inset, rect.top + inset},
+                            {rect.left + inset, rect.bottom - inset},
+                            {rect.right - inset, rect.bottom - inset}};
+    for (const POINT point : points) {
+        HWND shown = WindowFromPoint(point);
+        if (shown == nullptr || GetAncestor(shown, GA_ROOT) != window) return false;
+    }
+    return true;
+}
+
 void Shoot(HWND window, const std::string& name) {
+    // On a Windows runner the runner's console window may lie over the box:
+    // the box goes above every window, without taking the focus from the
+    // program, and paints what was covered.
+    SetWindowPos(window, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     Sleep(400);  // let the box finish painting
+    if (!Uppermost(window)) {
+        std::printf("no picture of %s: another window lies over the box\n", name.c_str());
+        ++missing;
+        return;
+    }
     if (unixFolder.empty()) {
         if (SaveAsBitmap(window, name)) {
             std::printf("%s.bmp\n", name.c_str());
@@ -223,10 +250,8 @@ void Run(const std::string& arguments, const std::vector<Shot>& shots) {
 // LC_ALL=en_US.UTF-8): a file named メモ.txt, started with a Unicode command
 // line as Explorer starts it.
 int WesternQuestion() {
-    wchar_t temp[MAX_PATH] = {};
-    GetTempPathW(MAX_PATH, temp);
     const std::u16string name = u"メモ.txt";
-    const std::wstring source = std::wstring(temp) + std::wstring(name.begin(), name.end());
+    const std::wstring source = TempFolderW() + std::wstring(name.begin(), name.end());
     HANDLE file = CreateFileW(source.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
         std::printf("could not write the sample file\n");
@@ -294,9 +319,8 @@ int main(int argc, char** argv) {
         return NoClipboard();
     Run("", {{"", IDYES}, {"clipboard-5-no-fragment", IDOK}});
 
-    char temp[MAX_PATH] = {};
-    GetTempPathA(sizeof temp, temp);
-    const std::string source = std::string(temp) + "メモ.txt";
+    const std::string temp = TempFolder();
+    const std::string source = temp + "メモ.txt";
     HANDLE file = CreateFileA(source.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
     const std::string text = "<日記>\r\nhttp://example.com/\r\n";
     DWORD written = 0;
@@ -310,7 +334,7 @@ int main(int argc, char** argv) {
                                  {"file-5-cancelled", IDOK}});
     DeleteFileA(source.c_str());
 
-    Run(" \"" + std::string(temp) + "missing.txt\"", {{"", IDYES}, {"error-report", IDOK}});
+    Run(" \"" + temp + "missing.txt\"", {{"", IDYES}, {"error-report", IDOK}});
     if (missing > 0) std::printf("%d pictures missing\n", missing);
     const bool textsWritten = WriteTexts();
     if (!textsWritten) std::printf("could not write %s\\TEXTS\n", folder.c_str());

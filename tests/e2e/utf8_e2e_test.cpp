@@ -142,11 +142,7 @@ std::string WrittenFormat() {
     return formats.front() == CF_UNICODETEXT ? "CF_UNICODETEXT" : "format " + std::to_string(formats.front());
 }
 
-std::wstring WorkFolder() {
-    wchar_t temp[MAX_PATH] = {};
-    GetTempPathW(MAX_PATH, temp);
-    return std::wstring(temp) + L"brhtml utf8\\";
-}
+std::wstring WorkFolder() { return TempFolderW() + L"brhtml utf8\\"; }
 
 std::string Page(const std::string& title, const std::string& body, const std::string& label = "UTF-8") {
     return test::ExpectedPage(title, body, label.c_str());

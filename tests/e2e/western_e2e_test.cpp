@@ -29,11 +29,7 @@ using test::Units;
 const std::wstring Caption = W(unicode_prompts::Caption);
 
 // A folder of the test's own, with a trailing backslash.
-std::wstring WorkFolder() {
-    wchar_t temp[MAX_PATH] = {};
-    GetTempPathW(MAX_PATH, temp);
-    return std::wstring(temp) + L"brhtml western\\";
-}
+std::wstring WorkFolder() { return TempFolderW() + L"brhtml western\\"; }
 
 void WriteBytes(const std::wstring& path, const std::string& bytes) {
     ASSERT_TRUE(WriteWholeFile(path, bytes)) << "cannot write " << Units(path);

@@ -10,7 +10,8 @@ rem          It holds brhtml.exe, utf8\brhtml.exe (the test build whose
 rem          manifest sets the UTF-8 code page), tests\windows\probe.exe,
 rem          tests\unit\brhtml_unit_tests.exe and in tests\e2e\
 rem          brhtml_e2e_tests.exe, brhtml_e2e_western_tests.exe,
-rem          brhtml_e2e_utf8_tests.exe, fault_probe.exe and detach_mark.dll;
+rem          brhtml_e2e_utf8_tests.exe, fault_probe.exe, detach_mark.dll and
+rem          late_save_dialog.exe (the save dialog the harness is tried on);
 rem          and ja\, the same layout once more for the suite ja: brhtml.exe,
 rem          tests\windows\probe.exe and in tests\e2e\ brhtml_e2e_tests.exe,
 rem          brhtml_e2e_utf8_tests.exe, fault_probe.exe and detach_mark.dll,
@@ -55,7 +56,7 @@ rem The programs find what they run in the environment, all in BUILD:
 rem BRHTML_EXE, BRHTML_UTF8_EXE, BRHTML_FAULT_PROBE_EXE, and
 rem BRHTML_BROWSER_PAGES, the folder the pages for the browser check go to
 rem (BUILD\browser-pages unless it is set already; its subfolder ja for the
-rem suite ja).
+rem suite ja), made with the folders above it when it does not exist.
 rem
 rem Exits with 0 only when every suite asked for ran and passed: a program
 rem that is missing, does not start, fails or writes no results fails the
@@ -151,6 +152,19 @@ set "BRHTML_UTF8_EXE=%UTF8_EXE%"
 set "BRHTML_FAULT_PROBE_EXE=%FAULT_PROBE%"
 if "%BRHTML_BROWSER_PAGES%"=="" set "BRHTML_BROWSER_PAGES=%BUILD%\browser-pages"
 set "PAGES=%BRHTML_BROWSER_PAGES%"
+rem The scenarios make only the last folder of the pages' path: the folder
+rem and, for the suite ja, its subfolder ja are made here with every folder
+rem above them (mkdir makes those too), since the workflow names one that
+rem does not exist yet.
+if not exist "%PAGES%\" mkdir "%PAGES%"
+if defined WANT_ja if not exist "%PAGES%\ja\" mkdir "%PAGES%\ja"
+if not exist "%PAGES%\" goto :no_pages
+if defined WANT_ja if not exist "%PAGES%\ja\" goto :no_pages
+goto :pages_found
+:no_pages
+echo run.cmd: cannot make the pages folder %PAGES% 1>&2
+exit /b 2
+:pages_found
 
 if defined WANT_unit (
     set "BRHTML_EXE=%EXE%"
@@ -170,7 +184,7 @@ if defined WANT_utf8 (
 )
 if defined WANT_western (
     set "BRHTML_EXE=%EXE%"
-    call :needs "%EXE%"
+    call :needs "%EXE%" "%BUILD%\tests\e2e\late_save_dialog.exe"
     call :run brhtml_e2e_western_tests "%BUILD%\tests\e2e\brhtml_e2e_western_tests.exe"
 )
 
