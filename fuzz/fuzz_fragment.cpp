@@ -22,16 +22,30 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The fragment is exactly what stands between the start marker (the
     // unspaced form wherever it stands, else the spaced one) and the first
     // end marker after it.
-    std::optional<Text> after;  // everything after the start marker
-    if (const Pos p = reference::RefCharAwareFind(StartFragmentMarker, bytes, lead); p > 0)
-        after = bytes.substr(static_cast<std::size_t>(p) - 1 + std::string_view(StartFragmentMarker).size());
-    else if (const Pos q = reference::RefCharAwareFind(SpacedStartFragmentMarker, bytes, lead); q > 0)
-        after = bytes.substr(static_cast<std::size_t>(q) - 1 + std::string_view(SpacedStartFragmentMarker).size());
-    std::optional<Text> expected;
-    if (after) {
-        if (const Pos e = reference::RefCharAwareFind(EndFragmentMarker, *after, lead); e > 0)
-            expected = after->substr(0, static_cast<std::size_t>(e) - 1);
+    auto refCut = [](const Text& text, const LeadByteSet& leadBytes) -> std::optional<Text> {
+        std::optional<Text> after;  // everything after the start marker
+        if (const Pos p = reference::RefCharAwareFind(StartFragmentMarker, text, leadBytes); p > 0)
+            after = text.substr(static_cast<std::size_t>(p) - 1 + std::string_view(StartFragmentMarker).size());
+        else if (const Pos q = reference::RefCharAwareFind(SpacedStartFragmentMarker, text, leadBytes); q > 0)
+            after = text.substr(static_cast<std::size_t>(q) - 1 + std::string_view(SpacedStartFragmentMarker).size());
+        if (!after) return std::nullopt;
+        if (const Pos e = reference::RefCharAwareFind(EndFragmentMarker, *after, leadBytes); e > 0)
+            return after->substr(0, static_cast<std::size_t>(e) - 1);
+        return std::nullopt;
+    };
+    BRHTML_FUZZ_CHECK(ExtractFragment(bytes, lead) == refCut(bytes, lead));
+
+    // The bytes as the memory of "HTML Format" data: a fragment never holds
+    // a NUL, and strict UTF-8 before the first NUL that holds one gives
+    // exactly it.
+    const std::optional<std::u16string> fromMemory = FragmentOfHtmlData(bytes);
+    if (fromMemory) BRHTML_FUZZ_CHECK(fromMemory->find(u'\0') == std::u16string::npos);
+    const Text beforeNul = bytes.substr(0, bytes.find('\0'));
+    if (reference::RefStrictUtf8(beforeNul)) {
+        if (const std::optional<Text> cut = refCut(beforeNul, LeadByteSet())) {
+            BRHTML_FUZZ_CHECK(fromMemory.has_value());
+            BRHTML_FUZZ_CHECK(*fromMemory == *reference::RefStrictUtf8(*cut));
+        }
     }
-    BRHTML_FUZZ_CHECK(ExtractFragment(bytes, lead) == expected);
     return 0;
 }

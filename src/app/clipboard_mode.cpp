@@ -46,15 +46,11 @@ void Write(Platform& platform, std::pmr::string text, TextForm form) {
 // characters around the fragment (U+FF1C becomes "<" in code page 1252)
 // plant markers of their own.
 std::optional<EncodedText> TakeFragment(Platform& platform, unsigned htmlFormatId) {
-    const std::optional<std::string_view> data = platform.Clipboard.Data(htmlFormatId);
-    if (!data) return std::nullopt;
-    const std::optional<std::u16string> codes = DecodeUtf8(*data);
-    if (!codes) return std::nullopt;
-    // No byte of a UTF-8 multi-byte character is ASCII: the markers are
-    // found without lead bytes.
-    std::optional<Text> fragment = ExtractFragment(Utf16ToWtf8(*codes), LeadByteSet());
+    const std::optional<std::string_view> memory = platform.Clipboard.Block(htmlFormatId);
+    if (!memory) return std::nullopt;
+    const std::optional<std::u16string> fragment = FragmentOfHtmlData(*memory);
     if (!fragment) return std::nullopt;
-    return AnsiIfExact(Wtf8ToUtf16(*fragment), platform.Ansi);
+    return AnsiIfExact(*fragment, platform.Ansi);
 }
 
 // Whether the writer put the Unicode text itself: the system lists a text

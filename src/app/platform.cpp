@@ -1,8 +1,21 @@
 #include "app/platform.h"
 
+#include "core/byte_scan.h"
 #include "core/unicode.h"
 
 namespace brhtml {
+
+std::optional<std::string_view> TClipboard::Data(unsigned format) {
+    const std::optional<std::string_view> memory = Block(format);
+    if (!memory) return std::nullopt;
+    // Scanned with byte_scan rather than the C library's memchr, which is a
+    // byte loop in some runtimes.
+    constexpr byte_scan::ByteSet<1> nul{0};
+    const char* const data = memory->data();
+    const std::size_t length = static_cast<std::size_t>(byte_scan::FindAny(nul, data, data + memory->size()) - data);
+    RequireTextSize(length);
+    return memory->substr(0, length);
+}
 
 EncodedText AnsiIfExact(std::u16string_view units, CodePage& ansi) {
     if (std::optional<Text> bytes = ansi.FromUtf16Exactly(std::u16string(units))) return {std::move(*bytes), TextForm::Ansi};

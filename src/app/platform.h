@@ -48,12 +48,15 @@ public:
     // conversion to the ANSI code page, which could turn look-alike
     // characters into the name's); empty for a predefined format.
     virtual Text FormatName(unsigned format) = 0;
+    // The whole memory of a format's data, where the system holds it: read
+    // before this opening ends and before anything is written. Nothing when
+    // the data cannot be had. Raises Exception when the program that renders
+    // the data on request does not answer.
+    virtual std::optional<std::string_view> Block(unsigned format) = 0;
     // The bytes of a format's data up to the first NUL or the end of its
-    // memory, where the system holds them: read before this opening ends
-    // and before anything is written. Nothing when the data cannot be had.
-    // Raises Exception when the program that renders the data on request
-    // does not answer, and ERangeError for data longer than a text can be.
-    virtual std::optional<std::string_view> Data(unsigned format) = 0;
+    // memory (another program may have put data without one), held as
+    // Block's; ERangeError for data longer than a text can be.
+    std::optional<std::string_view> Data(unsigned format);
     // The CF_UNICODETEXT data up to its first NUL or the end of its memory,
     // in whole code units, held as Data's; nothing when the data cannot be
     // had.

@@ -1,8 +1,11 @@
 #include "core/html_fragment.h"
 
+#include <algorithm>
 #include <cstdint>
 
 #include "core/br_conv.h"
+#include "core/byte_scan.h"
+#include "core/unicode.h"
 #include "core/utf16.h"
 
 namespace brhtml {
@@ -63,6 +66,39 @@ std::optional<Text> ExtractFragment(const Text& html, const LeadByteSet& leadByt
     const Pos end = br_conv::CharAwareFind(EndFragmentMarker, after, leadBytes);
     if (end == 0) return std::nullopt;
     return TextLeft(after, CheckedSub(end, 1));
+}
+
+namespace {
+
+constexpr byte_scan::ByteSet<1> Nul{0};
+
+// The fragment of data read as far as it is to be read. The markers are
+// searched only up to a NUL, as every text search is: data read across NULs
+// has them dropped before.
+std::optional<std::u16string> FragmentOf(std::string_view data, bool acrossNuls) {
+    RequireTextSize(data.size());
+    std::optional<std::u16string> codes = DecodeUtf8(data);
+    if (!codes) return std::nullopt;
+    if (acrossNuls) codes->erase(std::remove(codes->begin(), codes->end(), u'\0'), codes->end());
+    // No byte of a UTF-8 multi-byte character is ASCII: the markers are
+    // found without lead bytes.
+    const std::optional<Text> fragment = ExtractFragment(Utf16ToWtf8(*codes), LeadByteSet());
+    if (!fragment) return std::nullopt;
+    return Wtf8ToUtf16(*fragment);
+}
+
+}  // namespace
+
+std::optional<std::u16string> FragmentOfHtmlData(std::string_view memory) {
+    const std::size_t nul =
+        static_cast<std::size_t>(byte_scan::FindAny(Nul, memory.data(), memory.data() + memory.size()) - memory.data());
+    // A fragment cut before the first NUL holds none: both markers stand
+    // before it.
+    if (std::optional<std::u16string> fragment = FragmentOf(memory.substr(0, nul), false)) return fragment;
+    if (nul == memory.size()) return std::nullopt;
+    const std::size_t lastEnd = memory.rfind(EndFragmentMarker);
+    if (lastEnd == std::string_view::npos || lastEnd < nul) return std::nullopt;
+    return FragmentOf(memory.substr(0, lastEnd + sizeof EndFragmentMarker - 1), true);
 }
 
 }  // namespace brhtml

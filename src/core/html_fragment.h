@@ -27,4 +27,18 @@ std::optional<std::u16string> DecodeUtf8(std::string_view data);
 // is no start marker or no end marker after it.
 std::optional<Text> ExtractFragment(const Text& html, const LeadByteSet& leadBytes);
 
+// The copied fragment of "HTML Format" data, in 16-bit codes, from the whole
+// memory the data is held in. The data is its bytes before the first NUL,
+// where a text ends: decoded (DecodeUtf8) and cut (ExtractFragment). When
+// those hold no fragment and a NUL stands before the memory's end, the data
+// is read on, across NULs, up to the last end marker in the memory, and its
+// NULs are dropped before the cut: some writers put their markup
+// NUL-terminated before the end marker (Wine's bridge does with LibreOffice
+// Writer's), HTML holds no NUL character, and a fragment handed back with one
+// would end there for every reader. What follows the last end marker (the
+// memory's padding, which may be anything) is no part of the data. Nothing
+// when the data is not UTF-8 or holds no fragment; ERangeError for data
+// longer than a text can be.
+std::optional<std::u16string> FragmentOfHtmlData(std::string_view memory);
+
 }  // namespace brhtml

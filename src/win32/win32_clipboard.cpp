@@ -184,16 +184,9 @@ std::optional<std::string_view> Win32Clipboard::LockedData(UINT format) {
     return memory;
 }
 
-std::optional<std::string_view> Win32Clipboard::Data(unsigned format) {
+std::optional<std::string_view> Win32Clipboard::Block(unsigned format) {
     const ClipboardOpening nested(*this);
-    const std::optional<std::string_view> memory = LockedData(format);
-    if (!memory) return std::nullopt;
-    // Up to the first NUL, but never past the memory: another program may
-    // have put data without one.
-    const char* const data = memory->data();
-    const std::size_t length = static_cast<std::size_t>(byte_scan::FindAny(Nul, data, data + memory->size()) - data);
-    RequireTextSize(length);
-    return memory->substr(0, length);
+    return LockedData(format);
 }
 
 std::optional<std::u16string_view> Win32Clipboard::UnicodeText() {

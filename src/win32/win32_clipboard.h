@@ -47,7 +47,7 @@ public:
     bool HasFormat(unsigned format) override;
     std::vector<unsigned> Formats() override;
     Text FormatName(unsigned format) override;
-    std::optional<std::string_view> Data(unsigned format) override;
+    std::optional<std::string_view> Block(unsigned format) override;
     std::optional<std::u16string_view> UnicodeText() override;
     std::pmr::memory_resource& TextMemory() override { return memory_; }
     void SetText(std::pmr::string text) override;

@@ -76,6 +76,12 @@ std::vector<Scenario> Scenarios() {
          {{CF_TEXT, "plain"},
           {html, HtmlData(Utf8(u8"<!--StartFragment--><b>日本語</b> & x\r\n<!--EndFragment-->"))}},
          {Ask(HtmlOfferQuestion, IDYES)}, 0, "<b>日本語</b> & x\r\n"},
+        // As Wine's bridge leaves LibreOffice Writer's markup: its closing
+        // NUL inside the data, before the end marker.
+        {"HTML data read across a NUL, which is dropped", "",
+         {{CF_TEXT, "plain"},
+          {html, HtmlData(Utf8(u8"<!--StartFragment--><b>日本語</b>") + std::string(1, '\0') + "\n<!--EndFragment-->")}},
+         {Ask(HtmlOfferQuestion, IDYES)}, 0, "<b>日本語</b>\n"},
         {"HTML fragment declined: the text is converted", "",
          {{CF_TEXT, "plain\n"}, {html, HtmlData("<!--StartFragment-->x<!--EndFragment-->")}},
          {Ask(HtmlOfferQuestion, IDNO), Ask(LineBreakQuestion, IDYES)}, 0, "plain<br>\r\n"},

@@ -25,6 +25,7 @@
 #include "app/version.h"
 #include "harness.h"
 #include "premises.h"
+#include "unicode_prompts.h"
 #include "unicode_report.h"
 
 namespace brhtml::e2e {
@@ -103,17 +104,19 @@ BoxHandler AskingCodePage(BoxHandler handler, UINT& codePage) {
     };
 }
 
-const std::wstring Caption = W(u"brhtml Ver " BRHTML_VERSION u" - テキストをHTMLに変換");
-const std::wstring LineBreakQuestion = W(u"クリップボード内の改行を<br>に変換します。よろしいですか？");
-const std::wstring SpecialCharsQuestion = W(u"クリップボード内の特殊文字をHTML形式に変換しますか？");
-const std::wstring HtmlOfferQuestion = W(u"クリップボード内にHTMLデータが見つかりました。これを使用しますか？");
-const std::wstring TitleQuestion =
-    W(u"タイトルをフルパスのファイル名にしますか？なお、\"いいえ\"を選択した場合、ファイル名のみになります。");
+const std::wstring Caption = W(unicode_prompts::Caption);
+const std::wstring LineBreakQuestion = W(unicode_prompts::LineBreakQuestion);
+const std::wstring SpecialCharsQuestion = W(unicode_prompts::ClipboardSpecialCharsQuestion);
+const std::wstring HtmlOfferQuestion = W(unicode_prompts::HtmlOfferQuestion);
+const std::wstring TitleQuestion = W(unicode_prompts::TitleQuestion);
 
-std::wstring UrlQuestion(const std::wstring& url) { return W(u"URLが見つかりました。タグに変換しますか？\r\n") + url; }
+std::wstring UrlQuestion(const std::wstring& url) {
+    return W(unicode_prompts::UrlQuestion(std::u16string(url.begin(), url.end())));
+}
 
 std::wstring Confirmation(const std::wstring& source, const std::wstring& output) {
-    return W(u"ファイル\"") + source + W(u"\"をHTMLに変換し、\r\n\"") + output + W(u"\"に出力します。\r\nよろしいですか？");
+    return W(unicode_prompts::FileConfirmation(std::u16string(source.begin(), source.end()),
+                                     std::u16string(output.begin(), output.end())));
 }
 
 void ExpectQuestion(const Box& box, const std::wstring& text) {

@@ -15,6 +15,7 @@
 #include "app/version.h"
 #include "harness.h"
 #include "premises.h"
+#include "unicode_prompts.h"
 #include "unicode_report.h"
 
 namespace brhtml::e2e {
@@ -24,7 +25,7 @@ std::wstring W(std::u16string_view text) { return std::wstring(text.begin(), tex
 
 using test::Units;
 
-const std::wstring Caption = W(u"brhtml Ver " BRHTML_VERSION u" - テキストをHTMLに変換");
+const std::wstring Caption = W(unicode_prompts::Caption);
 
 // A folder of the test's own, with a trailing backslash.
 std::wstring WorkFolder() {
@@ -45,11 +46,11 @@ std::string Utf8Page(const std::string& title, const std::string& body) {
 }
 
 std::wstring Confirmation(const std::wstring& source, const std::wstring& output) {
-    return W(u"ファイル\"") + source + W(u"\"をHTMLに変換し、\r\n\"") + output + W(u"\"に出力します。\r\nよろしいですか？");
+    return W(unicode_prompts::FileConfirmation(std::u16string(source.begin(), source.end()),
+                                     std::u16string(output.begin(), output.end())));
 }
 
-const std::wstring TitleQuestion =
-    W(u"タイトルをフルパスのファイル名にしますか？なお、\"いいえ\"を選択した場合、ファイル名のみになります。");
+const std::wstring TitleQuestion = W(unicode_prompts::TitleQuestion);
 
 int NoToTheTitle(const Box& box) { return box.TextW == TitleQuestion ? IDNO : IDYES; }
 
@@ -75,8 +76,8 @@ TEST_F(WesternSystem, ClipboardQuestionsAndAJapaneseTextConvertedWhole) {
     const RunResult run = RunBrhtmlW(L"", Script({IDYES, IDYES}));
     ASSERT_EQ(RunFaults(run, 0), "");
     ASSERT_EQ(run.Boxes.size(), 2u);
-    ExpectQuestion(run.Boxes[0], W(u"クリップボード内の改行を<br>に変換します。よろしいですか？"));
-    ExpectQuestion(run.Boxes[1], W(u"URLが見つかりました。タグに変換しますか？\r\nhttp://x.jp/"));
+    ExpectQuestion(run.Boxes[0], W(unicode_prompts::LineBreakQuestion));
+    ExpectQuestion(run.Boxes[1], W(unicode_prompts::UrlQuestion(u"http://x.jp/")));
 
     const std::optional<std::string> data = ClipboardData(CF_UNICODETEXT);
     ASSERT_TRUE(data.has_value());
@@ -99,7 +100,7 @@ TEST_F(WesternSystem, LookAlikeMarkersAroundAFragmentAreNotMarkers) {
     const RunResult run = RunBrhtmlW(L"", Script({IDYES}));
     ASSERT_EQ(RunFaults(run, 0), "");
     ASSERT_EQ(run.Boxes.size(), 1u);
-    ExpectQuestion(run.Boxes[0], W(u"クリップボード内にHTMLデータが見つかりました。これを使用しますか？"));
+    ExpectQuestion(run.Boxes[0], W(unicode_prompts::HtmlOfferQuestion));
     const std::optional<std::string> data = ClipboardData(CF_TEXT);
     ASSERT_TRUE(data.has_value());
     EXPECT_EQ(Hex(data->substr(0, data->find('\0'))), Hex("ok"));
@@ -116,7 +117,7 @@ TEST_F(WesternSystem, FileWithAJapaneseName) {
     const std::wstring& proposed = run.Boxes[2].FileNameW;
     ExpectQuestion(run.Boxes[0], Confirmation(source, output));
     ExpectQuestion(run.Boxes[1], TitleQuestion);
-    EXPECT_EQ(Units(run.Boxes[2].CaptionW), Units(W(u"名前を付けて保存")));
+    EXPECT_EQ(Units(run.Boxes[2].CaptionW), Units(W(unicode_prompts::SaveDialogTitle)));
     EXPECT_EQ(Units(proposed), Units(W(u"メモ.html")));
     EXPECT_EQ(ReadWholeFile(output), std::optional<std::string>(Utf8Page(U8(u8"メモ.txt"), "hello<br>\r\n")));
     DeleteFileW(source.c_str());

@@ -65,6 +65,13 @@ const Scenario Scenarios[] = {
     {"empty text is still asked about", {TextFormat("")}, {true}, {Q(LineBreakQuestion)}, ""},
     {"HTML offer taken", {TextFormat("t"), {Bitmap, "", "b"}, HtmlFormat(Utf8(u8"h<!--StartFragment-->日本\n<!--EndFragment-->t"))},
      {true}, {Q(HtmlOfferQuestion)}, "日本\n"},
+    // As Wine's bridge leaves LibreOffice Writer's markup: its closing NUL
+    // before the end marker.
+    {"HTML data read across a NUL, which is dropped",
+     {TextFormat("t"), HtmlFormat(Utf8(u8"<!--StartFragment--><b>日本</b>") + std::string(1, '\0') + "\n<!--EndFragment-->")},
+     {true}, {Q(HtmlOfferQuestion)}, "<b>日本</b>\n"},
+    {"a text up to its first NUL", {TextFormat(std::string("a\nb\0c\nd", 7))}, {true}, {Q(LineBreakQuestion)},
+     "a<br>\r\nb"},
     {"HTML offer declined: the text goes on", {TextFormat("t\n"), HtmlFormat("<!--StartFragment-->x<!--EndFragment-->")},
      {false, true}, {Q(HtmlOfferQuestion), Q(LineBreakQuestion)}, "t<br>\r\n"},
     {"HTML offer declined, then No", {TextFormat("t"), HtmlFormat("<!--StartFragment-->x<!--EndFragment-->")},

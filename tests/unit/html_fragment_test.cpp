@@ -77,5 +77,65 @@ TEST(ExtractFragment, Cases) {
     }
 }
 
+// The data a writer put into its memory block: "HTML Format" data is read to
+// the block's end, never past it.
+struct HtmlDataCase {
+    const char* Shows;
+    std::string Block;
+    std::optional<std::u16string> Fragment;
+};
+
+using namespace std::string_literals;
+
+const HtmlDataCase HtmlDataCases[] = {
+    {"no NUL: the whole block", "v<!--StartFragment-->a<!--EndFragment-->b", u"a"},
+    {"up to the first NUL when that holds the fragment",
+     "<!--StartFragment-->a<!--EndFragment-->\0<!--StartFragment-->b<!--EndFragment-->"s, u"a"},
+    {"the writer's closing NUL and padding after it",
+     "<!--StartFragment-->a<!--EndFragment-->\0\xFF\xFE\0"s, u"a"},
+    // Wine's bridge keeps LibreOffice Writer's closing NUL, which stands
+    // before the end marker it adds.
+    {"a NUL inside the fragment is dropped",
+     "Version:0.9\r\n<!--StartFragment--><b>\xE6\x97\xA5</b>\0\n<!--EndFragment-->\r\n"s, u"<b>日</b>\n"},
+    {"every NUL inside is dropped", "<!--StartFragment-->a\0\0b\0<!--EndFragment-->"s, u"ab"},
+    {"a NUL before the start marker", "Version:0.9\0<!--StartFragment-->a<!--EndFragment-->"s, u"a"},
+    {"the first end marker after the start, across NULs",
+     "<!--StartFragment-->a\0<!--EndFragment-->b<!--EndFragment-->\0"s, u"a"},
+    {"padding that is not UTF-8 after the last end marker",
+     "<!--StartFragment-->a\0<!--EndFragment-->\0\x93\xFA"s, u"a"},
+    {"not UTF-8 before the end marker", "<!--StartFragment-->\x93\0<!--EndFragment-->"s, std::nullopt},
+    {"a NUL inside a multi-byte character is no continuation byte",
+     "<!--StartFragment-->\xE6\0\x97\xA5<!--EndFragment-->"s, std::nullopt},
+    {"no end marker after the NUL", "<!--StartFragment-->a\0b"s, std::nullopt},
+    {"the end marker only before the NUL, data after it not UTF-8",
+     "<!--StartFragment-->a<!--EndFragment-->\x93\0"s, std::nullopt},
+    {"no start marker across NULs", "a\0<!--EndFragment-->"s, std::nullopt},
+    // Only a NUL byte in the memory makes it read on.
+    {"an overlong NUL ends the text", "<!--StartFragment-->a\xC0\x80" "b<!--EndFragment-->", std::nullopt},
+    {"an overlong NUL across NULs is dropped", "<!--StartFragment-->a\xC0\x80\0b<!--EndFragment-->"s, u"ab"},
+    {"an empty block", "", std::nullopt},
+    {"only NULs", "\0\0"s, std::nullopt},
+};
+
+TEST(FragmentOfHtmlData, Cases) {
+    for (const auto& c : HtmlDataCases) {
+        SCOPED_TRACE(c.Shows);
+        const auto got = FragmentOfHtmlData(c.Block);
+        ASSERT_EQ(got.has_value(), c.Fragment.has_value());
+        if (got) {
+            EXPECT_EQ(test::Units(*got), test::Units(*c.Fragment));
+        }
+    }
+}
+
+// The block is read to its end and no further: a view that ends inside a
+// longer buffer finds no end marker beyond it.
+TEST(FragmentOfHtmlData, EndsWithItsBlock) {
+    const std::string buffer = "<!--StartFragment-->a\0<!--EndFragment-->"s;
+    const std::string_view block(buffer.data(), buffer.size() - 1);
+    EXPECT_EQ(FragmentOfHtmlData(block), std::nullopt);
+    EXPECT_EQ(FragmentOfHtmlData(buffer), std::optional<std::u16string>(u"a"));
+}
+
 }  // namespace
 }  // namespace brhtml

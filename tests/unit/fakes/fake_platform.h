@@ -154,8 +154,8 @@ public:
         return Text();
     }
 
-    std::optional<std::string_view> Data(unsigned format) override {
-        RequireOpen("Data");
+    std::optional<std::string_view> Block(unsigned format) override {
+        RequireOpen("Block");
         Read.insert(format);
         for (const auto& f : Content)
             if (f.Id == format && f.Data) return std::string_view(*f.Data);
@@ -164,7 +164,7 @@ public:
 
     std::optional<std::u16string_view> UnicodeText() override {
         RequireOpen("UnicodeText");
-        const std::optional<std::string_view> data = Data(ClipboardUnicodeTextFormat);
+        const std::optional<std::string_view> data = Block(ClipboardUnicodeTextFormat);
         if (!data) return std::nullopt;
         // Kept for as long as the fake lives, as the system keeps the data
         // while the clipboard is open.
