@@ -17,6 +17,9 @@ BRHTML_BUILD_PACKAGES=(
     chromium xclip xdotool
     python3 python3-yaml
 )
+# Packages only the tests need beyond those: LibreOffice's Writer and Calc,
+# office programs whose copies the exe converts.
+BRHTML_TEST_PACKAGES=(libreoffice-writer libreoffice-calc)
 # Debian's Python, which has python3-yaml (a python3 earlier on the PATH may
 # not).
 BRHTML_PYTHON=/usr/bin/python3
