@@ -7,13 +7,15 @@ rem
 rem BUILD    the win64 build folder, or the Windows workflow's artifact
 rem          unpacked (without it: %BRHTML_BUILD%; one of them is required).
 rem          It holds brhtml.exe, utf8\brhtml.exe (the test build whose
-rem          manifest sets the UTF-8 code page), tests\windows\probe.exe,
+rem          manifest sets the UTF-8 code page), faults\brhtml.exe (the test
+rem          build whose own calls fail on demand), tests\windows\probe.exe,
 rem          tests\unit\brhtml_unit_tests.exe and in tests\e2e\
 rem          brhtml_e2e_tests.exe, brhtml_e2e_western_tests.exe,
 rem          brhtml_e2e_utf8_tests.exe, fault_probe.exe, detach_mark.dll and
 rem          late_save_dialog.exe (the save dialog the harness is tried on);
 rem          and ja\, the same layout once more for the suite ja: brhtml.exe,
-rem          tests\windows\probe.exe and in tests\e2e\ brhtml_e2e_tests.exe,
+rem          faults\brhtml.exe, tests\windows\probe.exe and in tests\e2e\
+rem          brhtml_e2e_tests.exe,
 rem          brhtml_e2e_utf8_tests.exe, fault_probe.exe and detach_mark.dll,
 rem          each with a manifest that sets the code page of the locale ja-JP.
 rem RESULTS  the folder the results go to (default: results in the current
@@ -172,7 +174,7 @@ if defined WANT_unit (
 )
 if defined WANT_e2e (
     set "BRHTML_EXE=%EXE%"
-    call :needs "%EXE%" "%FAULT_PROBE%" "%DETACH_MARK%"
+    call :needs "%EXE%" "%FAULT_PROBE%" "%DETACH_MARK%" "%BUILD%\faults\brhtml.exe"
     call :run brhtml_e2e_tests "%BUILD%\tests\e2e\brhtml_e2e_tests.exe"
 )
 rem The UTF-8 suite runs the test build: BRHTML_EXE names it too, for
@@ -195,7 +197,7 @@ if not "%JA_ACP%"=="932" goto :ja_not_honoured
 set "BRHTML_EXE=%BUILD%\ja\brhtml.exe"
 set "BRHTML_FAULT_PROBE_EXE=%BUILD%\ja\tests\e2e\fault_probe.exe"
 set "BRHTML_BROWSER_PAGES=%PAGES%\ja"
-call :needs "%BUILD%\ja\brhtml.exe" "%BUILD%\ja\tests\e2e\fault_probe.exe" "%BUILD%\ja\tests\e2e\detach_mark.dll" "%UTF8_EXE%"
+call :needs "%BUILD%\ja\brhtml.exe" "%BUILD%\ja\tests\e2e\fault_probe.exe" "%BUILD%\ja\tests\e2e\detach_mark.dll" "%UTF8_EXE%" "%BUILD%\ja\faults\brhtml.exe"
 call :run brhtml_e2e_ja_tests "%BUILD%\ja\tests\e2e\brhtml_e2e_tests.exe"
 call :run brhtml_e2e_utf8_ja_tests "%BUILD%\ja\tests\e2e\brhtml_e2e_utf8_tests.exe"
 set "BRHTML_BROWSER_PAGES=%PAGES%"
