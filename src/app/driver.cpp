@@ -17,7 +17,7 @@ void RunProgram(const CommandLine& commandLine, Platform& platform, const LeadBy
     // The split only dropped ASCII bytes, so the item's units come back
     // exactly, an unpaired surrogate included.
     EncodedText first = AnsiIfExact(Wtf8ToUtf16(arguments.front()), platform.Ansi);
-    RunFileMode(FilePath(std::move(first.Bytes), first.Form), platform, leadBytes);
+    RunFileMode(AsPath(std::move(first)), platform, leadBytes);
 }
 
 }  // namespace brhtml

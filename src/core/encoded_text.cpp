@@ -2,10 +2,10 @@
 
 namespace brhtml {
 
-const LeadByteSet& EncodedText::LeadBytes(const LeadByteSet& ansiLeadBytes) const {
+const LeadByteSet& LeadBytesOfForm(TextForm form, const LeadByteSet& ansiLeadBytes) {
     static const LeadByteSet none;
     static const LeadByteSet own = LeadByteSet::Cp932();
-    switch (Form) {
+    switch (form) {
     case TextForm::Utf8:
         return none;
     case TextForm::Own:

@@ -11,11 +11,12 @@
 #include <type_traits>
 #include <utility>
 
+#include "core/encoded_text.h"
 #include "core/errors.h"
 
 namespace brhtml {
 
-using Text = std::string;
+// Text itself is declared with the form its bytes are in (encoded_text.h).
 
 // 1-based position or count of bytes in a text.
 using Pos = std::int32_t;

@@ -35,16 +35,16 @@ void AppendWide(std::wstring& out, const Text& bytes, UINT codePage) {
     MultiByteToWideChar(codePage, 0, bytes.data(), count, out.data() + at, size);
 }
 
-void AppendWide(std::wstring& out, const TextPiece& piece) {
-    switch (piece.Form) {
+void AppendWide(std::wstring& out, const Text& bytes, TextForm form) {
+    switch (form) {
     case TextForm::Own:
-        AppendWide(out, piece.Bytes, OwnCodePage);
+        AppendWide(out, bytes, OwnCodePage);
         break;
     case TextForm::Ansi:
-        AppendWide(out, piece.Bytes, CP_ACP);
+        AppendWide(out, bytes, CP_ACP);
         break;
     case TextForm::Utf8: {
-        const std::u16string units = Wtf8ToUtf16(piece.Bytes);
+        const std::u16string units = Wtf8ToUtf16(bytes);
         out.append(units.begin(), units.end());
         break;
     }
@@ -55,20 +55,19 @@ void AppendWide(std::wstring& out, const TextPiece& piece) {
 
 std::wstring ToWide(const UserText& text) {
     std::wstring wide;
-    for (const TextPiece& piece : text.Pieces()) AppendWide(wide, piece);
+    for (const TextPiece& piece : text.Pieces()) AppendWide(wide, piece.Bytes, piece.Form);
     return wide;
 }
 
 std::wstring ToWide(const FilePath& path) {
     std::wstring wide;
-    AppendWide(wide, path);
+    AppendWide(wide, path.Bytes, path.Form);
     return wide;
 }
 
 FilePath PathFromWide(std::wstring_view path) {
     Win32CodePage ansi;
-    EncodedText text = AnsiIfExact(std::u16string_view(reinterpret_cast<const char16_t*>(path.data()), path.size()), ansi);
-    return FilePath(std::move(text.Bytes), text.Form);
+    return AsPath(AnsiIfExact(std::u16string_view(reinterpret_cast<const char16_t*>(path.data()), path.size()), ansi));
 }
 
 namespace {

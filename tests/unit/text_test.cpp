@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <type_traits>
+
 #include <cstdint>
 #include <limits>
 
@@ -38,6 +40,11 @@ const ArithmeticCase SubCases[] = {
     {"zero minus the minimum", 0, Min, true, 0},
     {"maximum minus a negative", Max, -1, true, 0},
 };
+
+// A path and a text piece are told apart by the compiler: neither passes
+// where the other goes, and a text becomes a path only by AsPath.
+static_assert(!std::is_convertible_v<FilePath, EncodedText> && !std::is_convertible_v<EncodedText, FilePath>);
+static_assert(std::is_same_v<decltype(AsPath(EncodedText())), FilePath>);
 
 TEST(CheckedArithmetic, AddRaisesIntOverflow) {
     for (const auto& c : AddCases) {
