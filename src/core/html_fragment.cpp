@@ -55,17 +55,20 @@ std::optional<std::u16string> DecodeUtf8(std::string_view data) {
 }
 
 std::optional<Text> ExtractFragment(const Text& html, const LeadByteSet& leadBytes) {
+    // CharAwareFind gives the 1-based position of the first match, 0 for
+    // none; the cuts count from 0.
+    std::string_view marker = StartFragmentMarker;
     Pos start = br_conv::CharAwareFind(StartFragmentMarker, html, leadBytes);
-    Pos markerLength = static_cast<Pos>(sizeof StartFragmentMarker - 1);
     if (start == 0) {
+        marker = SpacedStartFragmentMarker;
         start = br_conv::CharAwareFind(SpacedStartFragmentMarker, html, leadBytes);
-        markerLength = static_cast<Pos>(sizeof SpacedStartFragmentMarker - 1);
     }
     if (start == 0) return std::nullopt;
-    const Text after = TextFrom(html, CheckedAdd(start, markerLength));
+    const std::size_t afterMarker = static_cast<std::size_t>(start) - 1 + marker.size();
+    const Text after = afterMarker < html.size() ? html.substr(afterMarker) : Text();
     const Pos end = br_conv::CharAwareFind(EndFragmentMarker, after, leadBytes);
     if (end == 0) return std::nullopt;
-    return TextLeft(after, CheckedSub(end, 1));
+    return after.substr(0, static_cast<std::size_t>(end) - 1);
 }
 
 namespace {

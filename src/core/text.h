@@ -1,8 +1,8 @@
 #pragma once
-// Texts and positions. A text is a byte string in the ANSI code page, of any
-// byte values, NUL included. Positions count from 1 and 0 means "not found";
-// lengths and positions are 32-bit signed, and whatever does not fit that
-// raises ERangeError.
+// Text lengths. A text is a byte string in the ANSI code page, of any byte
+// values, NUL included; its length is 32-bit signed, and whatever does not
+// fit that raises ERangeError. Indexes into texts count from 0 everywhere;
+// only CharAwareFind gives a 1-based position, 0 for none.
 
 #include <cstddef>
 #include <cstdint>
@@ -18,24 +18,10 @@ namespace brhtml {
 
 // Text itself is declared with the form its bytes are in (encoded_text.h).
 
-// 1-based position or count of bytes in a text.
+// A length of a text, or the 1-based position CharAwareFind gives (0: none).
 using Pos = std::int32_t;
 
 inline constexpr Pos MaxTextLength = std::numeric_limits<Pos>::max();
-
-// a + b, raising EIntOverflow when it overflows.
-inline Pos CheckedAdd(Pos a, Pos b) {
-    Pos sum;
-    if (__builtin_add_overflow(a, b, &sum)) RaiseIntOverflow();
-    return sum;
-}
-
-// a - b, raising EIntOverflow when it overflows.
-inline Pos CheckedSub(Pos a, Pos b) {
-    Pos difference;
-    if (__builtin_sub_overflow(a, b, &difference)) RaiseIntOverflow();
-    return difference;
-}
 
 // value stored into the narrower type To, raising ERangeError when it does not fit.
 template <class To, class From>
@@ -56,13 +42,5 @@ void RequireTextSize(Size size) {
 }
 
 inline void RequireTextSize(const Text& text) { RequireTextSize(text.size()); }
-
-// The bytes from position pos to the end; empty when pos lies beyond the end.
-// ERangeError for a position below 1.
-Text TextFrom(const Text& text, Pos pos);
-
-// The first count bytes (the whole text when it is shorter); ERangeError for
-// a negative count.
-Text TextLeft(const Text& text, Pos count);
 
 }  // namespace brhtml
