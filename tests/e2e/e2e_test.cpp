@@ -132,6 +132,19 @@ std::vector<Scenario> Scenarios() {
          "GlobalAlloc@2"},
         {"a processor fault inside the program: the report, the clipboard free", "", {{CF_TEXT, "a\nb"}},
          {Report(AccessViolationMessage, "EAccessViolation")}, 1, std::nullopt, 0, "IsClipboardFormatAvailable@1"},
+        {"the clipboard's text cannot be locked: the report, the clipboard as it was", "", {{CF_TEXT, "a\nb"}},
+         {Report(ClipboardTextUnavailableMessage)}, 1, std::nullopt, 0, "GlobalLock@1"},
+        {"memory for the converted text that cannot be locked: the report, the clipboard as it was", "",
+         {{CF_TEXT, "a line long enough for memory of its own\n"}},
+         {Ask(LineBreakQuestion, IDYES), Report(OutOfMemoryMessage, "EOutOfMemory")}, 1, std::nullopt, 0,
+         "GlobalLock@2"},
+        // Memory as it may come, holding what it held before: the text put
+        // ends at its NUL all the same, copied or made in that memory.
+        {"memory that held something: a short text still ends at its NUL", "", {{CF_TEXT, "a\nb"}},
+         {Ask(LineBreakQuestion, IDYES)}, 0, "a<br>\r\nb", 0, "DirtyGlobalAlloc@1"},
+        {"memory that held something: a converted text still ends at its NUL", "",
+         {{CF_TEXT, "a line long enough for memory of its own\n"}}, {Ask(LineBreakQuestion, IDYES)}, 0,
+         "a line long enough for memory of its own<br>\r\n", 0, "DirtyGlobalAlloc@1"},
         // Wine takes format numbers beyond the 16 bits of registered ones.
         {"a format number above 0xFFFF beside the text", "", {{CF_TEXT, "a\nb"}, {0x1C0F1, "private"}},
          {Ask(LineBreakQuestion, IDYES)}, 0, "a<br>\r\nb"},

@@ -329,6 +329,14 @@ std::vector<FileScenario> Scenarios() {
         {"a view that cannot be made part-way: the rest is read, the page whole", {{"v.txt", bigText}},
          " \"%D%v.txt\"", {Confirm("%D%v.txt", "%D%v.html"), noTitle, Save()}, 0, {{"v.html", Page("v.txt", bigText)}},
          false, "", "", "", 0, "MapViewOfFile@2"},
+        {"a file that cannot be mapped: read without views, the page whole", {{"m.txt", bigText}}, " \"%D%m.txt\"",
+         {Confirm("%D%m.txt", "%D%m.html"), noTitle, Save()}, 0, {{"m.html", Page("m.txt", bigText)}}, false, "", "",
+         "", 0, "CreateFileMappingA@1"},
+        // The source is opened first; the first temporary name beside the
+        // page then counts as taken, as another program's file would.
+        {"a temporary name taken: the next is tried, the page written", {{"n.txt", "n"}}, " \"%D%n.txt\"",
+         {Confirm("%D%n.txt", "%D%n.html"), noTitle, Save()}, 0, {{"n.html", Page("n.txt", "n")}}, false, "", "", "",
+         0, "CreateFileA#2"},
     };
 }
 

@@ -1,14 +1,20 @@
 // Linked into faults/brhtml.exe only, a test build of the released program
 // whose every other byte of code is the same: before the program starts,
 // BRHTML_INJECT="Function@N" makes the N-th call (1-based) of that Windows
-// function and every later one fail as the system lets it fail, so that the
-// scenarios drive the error paths no Windows takes on demand. The calls are
-// the exe's own, through its import table: what Windows itself calls inside
-// its DLLs is untouched.
+// function and every later one fail as the system lets it fail, and
+// "Function#N" the N-th call alone, so that the scenarios drive the error
+// paths no Windows takes on demand. The calls are the exe's own, through
+// its import table: what Windows itself calls inside its DLLs is untouched.
 //
 //   CreateWindowExA             no window (ERROR_NOT_ENOUGH_MEMORY)
 //   GlobalAlloc                 no memory (ERROR_NOT_ENOUGH_MEMORY)
+//   DirtyGlobalAlloc            GlobalAlloc's memory, unless asked zeroed,
+//                               filled with 0xCD, as memory may come that
+//                               held something before
+//   GlobalLock                  no address (ERROR_NOT_LOCKED)
+//   CreateFileMappingA          no mapping (ERROR_NOT_ENOUGH_MEMORY)
 //   MapViewOfFile               no view (ERROR_NOT_ENOUGH_MEMORY)
+//   CreateFileA, CreateFileW    the name is taken (ERROR_FILE_EXISTS)
 //   WriteFile                   writes half the bytes asked for, and says
 //                               so, with success, as a full disk may
 //   IsClipboardFormatAvailable  an access violation inside the exe, while
@@ -21,14 +27,22 @@
 
 namespace {
 
-int failFrom = 0;  // the call from which on the function fails; 0: never
+int failAt = 0;  // the call that fails (and every later one, unless once); 0: none
+bool once = false;
 int calls = 0;
 
-bool Fails() { return failFrom > 0 && ++calls >= failFrom; }
+bool Fails() {
+    ++calls;
+    return failAt > 0 && (once ? calls == failAt : calls >= failAt);
+}
 
 decltype(&CreateWindowExA) realCreateWindowExA;
 decltype(&GlobalAlloc) realGlobalAlloc;
 decltype(&MapViewOfFile) realMapViewOfFile;
+decltype(&GlobalLock) realGlobalLock;
+decltype(&CreateFileMappingA) realCreateFileMappingA;
+decltype(&CreateFileA) realCreateFileA;
+decltype(&CreateFileW) realCreateFileW;
 decltype(&WriteFile) realWriteFile;
 decltype(&IsClipboardFormatAvailable) realIsClipboardFormatAvailable;
 
@@ -48,6 +62,51 @@ HGLOBAL WINAPI FailingGlobalAlloc(UINT flags, SIZE_T bytes) {
         return nullptr;
     }
     return realGlobalAlloc(flags, bytes);
+}
+
+HGLOBAL WINAPI DirtyGlobalAlloc(UINT flags, SIZE_T bytes) {
+    const HGLOBAL memory = realGlobalAlloc(flags, bytes);
+    if (memory == nullptr || !Fails() || (flags & GMEM_ZEROINIT) != 0) return memory;
+    if (void* data = realGlobalLock != nullptr ? realGlobalLock(memory) : GlobalLock(memory)) {
+        std::memset(data, 0xCD, GlobalSize(memory));
+        GlobalUnlock(memory);
+    }
+    return memory;
+}
+
+LPVOID WINAPI FailingGlobalLock(HGLOBAL memory) {
+    if (Fails()) {
+        SetLastError(ERROR_NOT_LOCKED);
+        return nullptr;
+    }
+    return realGlobalLock(memory);
+}
+
+HANDLE WINAPI FailingCreateFileMappingA(HANDLE file, LPSECURITY_ATTRIBUTES security, DWORD protect, DWORD sizeHigh,
+                                        DWORD sizeLow, LPCSTR name) {
+    if (Fails()) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return nullptr;
+    }
+    return realCreateFileMappingA(file, security, protect, sizeHigh, sizeLow, name);
+}
+
+HANDLE WINAPI FailingCreateFileA(LPCSTR name, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES security,
+                                 DWORD disposition, DWORD attributes, HANDLE templateFile) {
+    if (Fails()) {
+        SetLastError(ERROR_FILE_EXISTS);
+        return INVALID_HANDLE_VALUE;
+    }
+    return realCreateFileA(name, access, share, security, disposition, attributes, templateFile);
+}
+
+HANDLE WINAPI FailingCreateFileW(LPCWSTR name, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES security,
+                                 DWORD disposition, DWORD attributes, HANDLE templateFile) {
+    if (Fails()) {
+        SetLastError(ERROR_FILE_EXISTS);
+        return INVALID_HANDLE_VALUE;
+    }
+    return realCreateFileW(name, access, share, security, disposition, attributes, templateFile);
 }
 
 LPVOID WINAPI FailingMapViewOfFile(HANDLE mapping, DWORD access, DWORD offsetHigh, DWORD offsetLow, SIZE_T bytes) {
@@ -108,10 +167,14 @@ struct Injection {
         char wanted[64] = {};
         const DWORD length = GetEnvironmentVariableA("BRHTML_INJECT", wanted, sizeof wanted);
         if (length == 0 || length >= sizeof wanted) return;
-        char* const at = std::strchr(wanted, '@');
+        char* at = std::strchr(wanted, '@');
+        if (at == nullptr) {
+            at = std::strchr(wanted, '#');
+            once = true;
+        }
         if (at == nullptr) return;
         *at = '\0';
-        failFrom = std::atoi(at + 1);
+        failAt = std::atoi(at + 1);
         const struct {
             const char* Name;
             Function Stub;
@@ -121,6 +184,13 @@ struct Injection {
              reinterpret_cast<Function*>(&realCreateWindowExA)},
             {"GlobalAlloc", reinterpret_cast<Function>(&FailingGlobalAlloc),
              reinterpret_cast<Function*>(&realGlobalAlloc)},
+            {"DirtyGlobalAlloc", reinterpret_cast<Function>(&DirtyGlobalAlloc),
+             reinterpret_cast<Function*>(&realGlobalAlloc)},
+            {"GlobalLock", reinterpret_cast<Function>(&FailingGlobalLock), reinterpret_cast<Function*>(&realGlobalLock)},
+            {"CreateFileMappingA", reinterpret_cast<Function>(&FailingCreateFileMappingA),
+             reinterpret_cast<Function*>(&realCreateFileMappingA)},
+            {"CreateFileA", reinterpret_cast<Function>(&FailingCreateFileA), reinterpret_cast<Function*>(&realCreateFileA)},
+            {"CreateFileW", reinterpret_cast<Function>(&FailingCreateFileW), reinterpret_cast<Function*>(&realCreateFileW)},
             {"MapViewOfFile", reinterpret_cast<Function>(&FailingMapViewOfFile),
              reinterpret_cast<Function*>(&realMapViewOfFile)},
             {"WriteFile", reinterpret_cast<Function>(&FailingWriteFile), reinterpret_cast<Function*>(&realWriteFile)},
@@ -129,9 +199,11 @@ struct Injection {
         };
         for (const auto& f : functions) {
             if (std::strcmp(f.Name, wanted) != 0) continue;
+            // The dirty memory comes from the same import.
+            const char* const imported = std::strcmp(f.Name, "DirtyGlobalAlloc") == 0 ? "GlobalAlloc" : f.Name;
             // A name the exe does not import fails the run at once: the
             // scenario would pass without its failure.
-            if (!Redirect(f.Name, f.Stub, f.Real)) ExitProcess(86);
+            if (!Redirect(imported, f.Stub, f.Real)) ExitProcess(86);
             return;
         }
         ExitProcess(87);
