@@ -332,6 +332,11 @@ std::vector<FileScenario> Scenarios() {
         {"a file that cannot be mapped: read without views, the page whole", {{"m.txt", bigText}}, " \"%D%m.txt\"",
          {Confirm("%D%m.txt", "%D%m.html"), noTitle, Save()}, 0, {{"m.html", Page("m.txt", bigText)}}, false, "", "",
          "", 0, "CreateFileMappingA@1"},
+        // The save dialog's library from System32 by its full path, where
+        // the system rejects the flag that names the folder.
+        {"a system without the flag for System32: the dialog's library by its full path", {{"l.txt", "l"}},
+         " \"%D%l.txt\"", {Confirm("%D%l.txt", "%D%l.html"), noTitle, Save()}, 0, {{"l.html", Page("l.txt", "l")}},
+         false, "", "", "", 0, "LoadLibraryExW#1"},
         // The source is opened first; the first temporary name beside the
         // page then counts as taken, as another program's file would.
         {"a temporary name taken: the next is tried, the page written", {{"n.txt", "n"}}, " \"%D%n.txt\"",

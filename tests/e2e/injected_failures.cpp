@@ -15,6 +15,9 @@
 //   CreateFileMappingA          no mapping (ERROR_NOT_ENOUGH_MEMORY)
 //   MapViewOfFile               no view (ERROR_NOT_ENOUGH_MEMORY)
 //   CreateFileA, CreateFileW    the name is taken (ERROR_FILE_EXISTS)
+//   LoadLibraryExW              the flags are rejected (ERROR_INVALID_PARAMETER),
+//                               as Windows 7 without the update that added
+//                               LOAD_LIBRARY_SEARCH_SYSTEM32 rejects them
 //   WriteFile                   writes half the bytes asked for, and says
 //                               so, with success, as a full disk may
 //   IsClipboardFormatAvailable  an access violation inside the exe, while
@@ -43,6 +46,7 @@ decltype(&GlobalLock) realGlobalLock;
 decltype(&CreateFileMappingA) realCreateFileMappingA;
 decltype(&CreateFileA) realCreateFileA;
 decltype(&CreateFileW) realCreateFileW;
+decltype(&LoadLibraryExW) realLoadLibraryExW;
 decltype(&WriteFile) realWriteFile;
 decltype(&IsClipboardFormatAvailable) realIsClipboardFormatAvailable;
 
@@ -107,6 +111,14 @@ HANDLE WINAPI FailingCreateFileW(LPCWSTR name, DWORD access, DWORD share, LPSECU
         return INVALID_HANDLE_VALUE;
     }
     return realCreateFileW(name, access, share, security, disposition, attributes, templateFile);
+}
+
+HMODULE WINAPI FailingLoadLibraryExW(LPCWSTR name, HANDLE file, DWORD flags) {
+    if (Fails()) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    return realLoadLibraryExW(name, file, flags);
 }
 
 LPVOID WINAPI FailingMapViewOfFile(HANDLE mapping, DWORD access, DWORD offsetHigh, DWORD offsetLow, SIZE_T bytes) {
@@ -191,6 +203,8 @@ struct Injection {
              reinterpret_cast<Function*>(&realCreateFileMappingA)},
             {"CreateFileA", reinterpret_cast<Function>(&FailingCreateFileA), reinterpret_cast<Function*>(&realCreateFileA)},
             {"CreateFileW", reinterpret_cast<Function>(&FailingCreateFileW), reinterpret_cast<Function*>(&realCreateFileW)},
+            {"LoadLibraryExW", reinterpret_cast<Function>(&FailingLoadLibraryExW),
+             reinterpret_cast<Function*>(&realLoadLibraryExW)},
             {"MapViewOfFile", reinterpret_cast<Function>(&FailingMapViewOfFile),
              reinterpret_cast<Function*>(&realMapViewOfFile)},
             {"WriteFile", reinterpret_cast<Function>(&FailingWriteFile), reinterpret_cast<Function*>(&realWriteFile)},
