@@ -52,14 +52,6 @@ std::pmr::u16string ConvertLineBreaks(std::u16string_view units, std::pmr::memor
 // entities), so that the conversion runs in the text's own memory.
 constexpr std::size_t CapacityToConvert(std::size_t size) { return size + size / 4; }
 
-// A copy of the bytes with that capacity.
-inline Text CopyToConvert(std::string_view bytes) {
-    Text text;
-    text.reserve(CapacityToConvert(bytes.size()));
-    text.assign(bytes);
-    return text;
-}
-
 // A copy of the UTF-16 code units with that capacity, counted in units.
 inline std::u16string CopyToConvert(std::u16string_view units) {
     std::u16string text;
