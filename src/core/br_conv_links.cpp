@@ -172,9 +172,6 @@ struct Link {
     std::size_t Amp;     // index in the URL of the "&amp;" whose "amp;" the href form drops, or NotFound
 };
 
-constexpr Ascii AnchorOpen("<a href=\"");
-constexpr Ascii AnchorHrefEnd("\">");
-constexpr Ascii AnchorClose("</a>");
 
 // Writes the text with an anchor around each link from out on and returns
 // the end. out may lie before the text in the same buffer by at least the
@@ -202,8 +199,6 @@ Char* WriteLinked(ViewOf<Char> text, const std::vector<Link>& links, Char* out) 
     return out;
 }
 
-// The units an anchor adds around its href form and link text.
-constexpr std::size_t AnchorOverhead = View("<a href=\"\"></a>").size();
 
 // The href form as the question's text. A URL's units are all ASCII, so a
 // UTF-16 URL's bytes are its units narrowed: those of its WTF-8 form.
@@ -254,14 +249,13 @@ String LinkIn(String text, const LeadByteSet& leadBytes, const AskAboutUrl& ask)
     const std::size_t linkedSize = input.size() + static_cast<std::size_t>(added);
     if (linkedSize <= text.capacity()) {
         // In the text's own memory.
-        const ViewOf<Char> moved = MoveToEnd(text, linkedSize);
-        WriteLinked(moved, links, text.data());
+        ConvertAtEnd(text, linkedSize, [&](ViewOf<Char> moved, Char* out) {
+            WriteLinked(moved, links, out);
+            return linkedSize;
+        });
         return text;
     }
-    String output(text.get_allocator());
-    output.resize(linkedSize);
-    WriteLinked(input, links, output.data());
-    return output;
+    return WrittenOnce<String>(linkedSize, text.get_allocator(), [&](Char* out) { WriteLinked(input, links, out); });
 }
 
 // Position of an index into a text whose length has been checked.
