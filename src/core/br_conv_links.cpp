@@ -258,6 +258,190 @@ String LinkIn(String text, const LeadByteSet& leadBytes, const AskAboutUrl& ask)
     return WrittenOnce<String>(linkedSize, text.get_allocator(), [&](Char* out) { WriteLinked(input, links, out); });
 }
 
+// The converted text read around places of the text it is made from, as
+// PlanLinks needs it. A carriage return becomes nothing, so every walk
+// steps over it; every other unit becomes one or more units. Every
+// replacement of more than one unit ends in ';' or a line feed, neither
+// a letter nor a unit the URL search needs after it, so a scheme starts and
+// a URL ends only between the units of two units of the text.
+template <std::size_t N, class Char>
+class ConvertedReader {
+public:
+    ConvertedReader(ViewOf<Char> text, const byte_scan::ReplaceTable<N, Char>& table) : text_(text), table_(table) {}
+
+    ViewOf<Char> UnitsOf(std::size_t index) const { return ConvertedUnits(table_, text_[index]); }
+
+    // Whether what the units from index on become begins with pattern.
+    bool StartsWith(std::size_t index, ViewOf<Char> pattern) const {
+        std::size_t matched = 0;
+        for (; matched < pattern.size() && index < text_.size(); ++index) {
+            for (Char unit : UnitsOf(index)) {
+                if (matched == pattern.size()) return true;
+                if (unit != pattern[matched++]) return false;
+            }
+        }
+        return matched == pattern.size();
+    }
+
+    // Where the units from that index up to before end become, back to
+    // from, exactly pattern at their end: the index of the unit that begins
+    // it, or NotFound.
+    std::size_t StartOfEnding(std::size_t from, std::size_t end, ViewOf<Char> pattern) const {
+        std::size_t left = pattern.size();
+        for (std::size_t index = end; index > from; --index) {
+            const ViewOf<Char> units = UnitsOf(index - 1);
+            for (std::size_t k = units.size(); k > 0; --k) {
+                if (left == 0) return NotFound;  // ends inside a replacement
+                if (units[k - 1] != pattern[--left]) return NotFound;
+            }
+            if (left == 0) return index - 1;
+        }
+        return NotFound;
+    }
+
+    std::size_t Size() const { return text_.size(); }
+    const Char& operator[](std::size_t index) const { return text_[index]; }
+    bool Escapes() const { return table_.Of(Char('&')).Replaced; }
+
+private:
+    ViewOf<Char> text_;
+    const byte_scan::ReplaceTable<N, Char>& table_;
+};
+
+// TrailByteTest on the converted text, counted back to from (an index of
+// the text, where the search resumed).
+template <std::size_t N, class Char>
+class ConvertedTrailByteTest {
+public:
+    ConvertedTrailByteTest(const ConvertedReader<N, Char>& text, std::size_t from, const LeadByteSet& leadBytes)
+        : text_(text), from_(from), leadBytes_(leadBytes) {}
+
+    bool StartsOnTrailByte(std::size_t index) {
+        if constexpr (!std::is_same_v<Char, char>) {
+            return false;
+        } else {
+            std::size_t count = 0;
+            for (std::size_t i = index; i > from_; --i) {
+                if (i == lastIndex_) {
+                    count += lastCount_;
+                    break;
+                }
+                const ViewOf<Char> units = text_.UnitsOf(i - 1);
+                std::size_t lead = 0;
+                while (lead < units.size() && leadBytes_.IsLead(units[units.size() - 1 - lead])) ++lead;
+                count += lead;
+                if (lead != units.size()) break;
+            }
+            lastIndex_ = index;
+            lastCount_ = count;
+            return count % 2 == 1;
+        }
+    }
+
+    // For the search resumed at from.
+    void RestartAt(std::size_t from) {
+        from_ = from;
+        lastIndex_ = NotFound;
+        lastCount_ = 0;
+    }
+
+private:
+    const ConvertedReader<N, Char>& text_;
+    std::size_t from_;
+    const LeadByteSet& leadBytes_;
+    std::size_t lastIndex_ = NotFound;
+    std::size_t lastCount_ = 0;
+};
+
+constexpr byte_scan::ByteSet<2> ColonOrNul{':', 0};
+constexpr Ascii SchemeSlashes("//");
+constexpr Ascii Quot("quot;");
+constexpr Ascii Lt("lt;");
+constexpr Ascii Gt("gt;");
+
+}  // namespace
+
+namespace detail {
+
+// As LinkIn on the converted text: the same "://" walked, the same schemes
+// tried in the same order, the same lead bytes counted back to where the
+// search resumed, the same URL characters and the same questions; indices
+// are the text's, lengths the converted text's.
+template <std::size_t N, class Char>
+LinkPlan PlanLinks(ViewOf<Char> text, const byte_scan::ReplaceTable<N, Char>& table, const LeadByteSet& leadBytes,
+                   const AskAboutUrl& ask) {
+    const ConvertedReader<N, Char> converted(text, table);
+    const bool escapes = converted.Escapes();
+    const ViewOf<Char> schemes[] = {Http.As<Char>(), Https.As<Char>(), Ftp.As<Char>()};
+    const Char* const begin = text.data();
+    const Char* const end = begin + text.size();
+    LinkPlan plan;
+    std::basic_string<Char> url;  // the converted URL, reused for every URL
+    Text href;
+    std::size_t rest = 0;
+    ConvertedTrailByteTest<N, Char> test(converted, rest, leadBytes);
+    // The units before the first NUL, which the conversion keeps as it is.
+    for (const Char* colon = byte_scan::FindAny(ColonOrNul, begin, end); colon != end && *colon != Char(0);
+         colon = byte_scan::FindAny(ColonOrNul, std::max(colon + 1, begin + rest), end)) {
+        const std::size_t sep = static_cast<std::size_t>(colon - begin);
+        if (!converted.StartsWith(sep + 1, SchemeSlashes.As<Char>())) continue;
+        std::size_t start = NotFound;
+        for (ViewOf<Char> scheme : schemes) {
+            start = converted.StartOfEnding(rest, sep, scheme);
+            if (start == NotFound) continue;
+            if (test.StartsOnTrailByte(start)) start = NotFound;
+            break;
+        }
+        if (start == NotFound) continue;
+
+        // The URL's units as converted: an "&" of the text stays one or
+        // becomes "&amp;", which never closes it; a carriage return
+        // becomes nothing; every other unit that converts begins with a
+        // unit that is no URL character or with an "&" that closes it.
+        url.clear();
+        std::size_t i = start;
+        for (; i < text.size(); ++i) {
+            const Char unit = text[i];
+            if (unit == Char('\r')) continue;
+            if (unit == Char('&')) {
+                if (escapes) {
+                    url += AmpEntity.As<Char>();
+                    continue;
+                }
+                const std::size_t next = i + 1;
+                if (converted.StartsWith(next, Quot.As<Char>()) || converted.StartsWith(next, Lt.As<Char>()) ||
+                    converted.StartsWith(next, Gt.As<Char>()))
+                    break;
+            } else if (!IsUrlChar(unit)) {
+                break;
+            }
+            url += unit;
+        }
+        const std::size_t amp = CharAwareIndex(AmpEntity.As<Char>(), ViewOf<Char>(url), leadBytes);
+        href.clear();
+        for (ViewOf<Char> piece : HrefForm(ViewOf<Char>(url), amp)) AppendHref(href, piece);
+        if (ask(href)) {
+            plan.Links.push_back({start, i, url.size(), amp});
+            const std::size_t hrefLength = url.size() - (amp == NotFound ? 0 : 4);
+            plan.Added += static_cast<std::int64_t>(AnchorOverhead + hrefLength);
+        }
+        rest = i;
+        test.RestartAt(rest);
+    }
+    return plan;
+}
+
+template LinkPlan PlanLinks(View, const byte_scan::ReplaceTable<2, char>&, const LeadByteSet&, const AskAboutUrl&);
+template LinkPlan PlanLinks(View, const byte_scan::ReplaceTable<6, char>&, const LeadByteSet&, const AskAboutUrl&);
+template LinkPlan PlanLinks(std::u16string_view, const byte_scan::ReplaceTable<2, char16_t>&, const LeadByteSet&,
+                            const AskAboutUrl&);
+template LinkPlan PlanLinks(std::u16string_view, const byte_scan::ReplaceTable<6, char16_t>&, const LeadByteSet&,
+                            const AskAboutUrl&);
+
+}  // namespace detail
+
+namespace {
+
 // Position of an index into a text whose length has been checked.
 Pos PosOf(std::size_t index) { return index == NotFound ? 0 : static_cast<Pos>(index + 1); }
 
