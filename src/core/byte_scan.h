@@ -402,12 +402,34 @@ inline Char* StoreReplacement(const typename ReplaceTable<N, Char>::Padded& padd
     return out + padded.Length;
 }
 
+// Block by block, without leaving the loop for a replaced unit: each block
+// is stored whole, and after each replacement in it the rest of the block
+// is stored again behind the replacement, so that a block with a line break
+// or an entity costs a few stores rather than a new scan. The rest is
+// loaded from the unit after the replaced one, up to a block further on: a
+// block is taken only while two are left. Every store lies within
+// WriteRoom units past what is written, and in place each one ends before
+// the unread input, as the gap never falls below WriteRoom.
 template <std::size_t N, CodeUnit Char>
 inline Char* WriteReplaced(const ReplaceTable<N, Char>& table, const Char* p, const Char* end, Char* out) {
-    return byte_scan::detail::WriteReplaced(
-        table, p, end, out,
-        [](const ByteSet<N>& set, const Char* from, const Char* to, Char*& o) { return CopyUntilAny(set, from, to, o); },
-        [](const typename ReplaceTable<N, Char>::Padded& padded, Char* o) { return StoreReplacement<N, Char>(padded, o); });
+    constexpr auto step = static_cast<std::ptrdiff_t>(detail::BlockUnits<Char>);
+    const auto patterns = detail::MakePatterns<Char>(table.Bytes());
+    for (; end - p >= 2 * step; p += step) {
+        const __m128i block = detail::Load(p);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), block);
+        auto mask = static_cast<unsigned>(detail::HitMask<Char>(patterns, block));
+        std::size_t done = 0;  // units of the block at out and before
+        while (mask != 0) {
+            const std::size_t at = detail::UnitsBefore<Char>(static_cast<int>(mask));
+            out = StoreReplacement<N, Char>(table.Of(p[at]), out + (at - done));
+            done = at + 1;
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out), detail::Load(p + done));
+            // The unit's bits: one for a byte, two for a UTF-16 unit.
+            for (std::size_t bit = 0; bit < sizeof(Char); ++bit) mask &= mask - 1;
+        }
+        out += static_cast<std::size_t>(step) - done;
+    }
+    return scalar::WriteReplaced(table, p, end, out);
 }
 
 inline std::size_t Wtf8Length(const char16_t* p, const char16_t* end) {
