@@ -2,6 +2,8 @@
 // becomes and to find its URLs, every question asked, then the result
 // written once, anchors and all, in memory allocated once at its size.
 
+#include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -108,13 +110,34 @@ struct Plan {
     std::size_t Room() const { return Converted.Room + static_cast<std::size_t>(Links.Added) + byte_scan::WriteRoom; }
 };
 
+// The units of a piece counted and then looked at for URLs while they are
+// in the cache: the text is read from memory once for both.
+constexpr std::size_t PieceUnits = std::size_t{1} << 15;
+
 template <std::size_t N, class Char>
 Plan PlanConversion(ViewOf<Char> text, const byte_scan::ReplaceTable<N, Char>& table, std::size_t steps,
                     const LeadByteSet& leadBytes, const AskAboutUrl& ask) {
     CheckedSize checked{text};
     checked.Require(0);
-    Plan plan{CountReplaced<Char>(text, checked, table, steps), {}};
-    plan.Links = PlanLinks(text, table, leadBytes, ask);
+    LinkPlanner<N, Char> planner(text, table, leadBytes, ask);
+    // The URL questions come after every size check of the conversion. In
+    // one read only where none can fail, whatever the text holds: for every
+    // text but one of hundreds of megabytes.
+    const bool oneRead = checked.SurelyFits(static_cast<std::int64_t>(text.size() * MostAdded(table)));
+    std::array<std::size_t, N> counts{};
+    if (oneRead) {
+        for (std::size_t at = 0; at < text.size(); at += PieceUnits) {
+            const std::size_t end = std::min(text.size(), at + PieceUnits);
+            const auto piece = byte_scan::CountEach(table.Bytes(), text.data() + at, text.data() + end);
+            for (std::size_t i = 0; i < N; ++i) counts[i] += piece[i];
+            planner.ScanTo(end);
+        }
+    } else {
+        counts = byte_scan::CountEach(table.Bytes(), text.data(), text.data() + text.size());
+    }
+    Plan plan{SizeReplaced<Char>(text.size(), counts, checked, table, steps), {}};
+    if (!oneRead) planner.ScanTo(text.size());
+    plan.Links = planner.TakePlan();
     RequireLinked(text, plan.Converted.Size, plan.Links.Added, table);
     return plan;
 }

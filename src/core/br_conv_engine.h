@@ -3,6 +3,7 @@
 // (br_conv_replace.cpp: escaping and line breaks) and the URL linker
 // (br_conv_links.cpp). Not for use outside br_conv.
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -10,6 +11,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "core/br_conv.h"
@@ -71,6 +73,10 @@ public:
             Count();
         }
     }
+
+    // Whether the size plus added fits a text as far as can be told without
+    // counting: true means it fits, false that it may not.
+    bool SurelyFits(std::int64_t added) const { return Fits(added); }
 
     // Raises ERangeError unless the size plus added fits a text.
     void Require(std::int64_t added) {
@@ -135,15 +141,15 @@ struct ReplacedSize {
     std::size_t Room;
 };
 
-// The first `steps` entries of the table make an intermediate text of their
-// own (the escaped text before its line breaks are converted), which must
-// fit a text as well.
+// The sizes of the text of size units with the units of the table counted
+// (in the order of its replacements), checked. The first `steps` entries of
+// the table make an intermediate text of their own (the escaped text before
+// its line breaks are converted), which must fit a text as well.
 template <class Char, std::size_t N>
-ReplacedSize CountReplaced(ViewOf<Char> text, CheckedSize& checked, const byte_scan::ReplaceTable<N, Char>& table,
-                           std::size_t steps) {
-    const auto counts = byte_scan::CountEach(table.Bytes(), text.data(), text.data() + text.size());
+ReplacedSize SizeReplaced(std::size_t size, const std::array<std::size_t, N>& counts, CheckedSize& checked,
+                          const byte_scan::ReplaceTable<N, Char>& table, std::size_t steps) {
     std::int64_t added = 0;
-    std::size_t room = text.size();
+    std::size_t room = size;
     for (std::size_t i = 0; i < N; ++i) {
         if (i == steps) checked.Require(added);
         const std::size_t with = table.Replacements()[i].With.size();
@@ -151,7 +157,22 @@ ReplacedSize CountReplaced(ViewOf<Char> text, CheckedSize& checked, const byte_s
         if (with > 1) room += counts[i] * (with - 1);
     }
     checked.Require(added);
-    return {static_cast<std::size_t>(static_cast<std::int64_t>(text.size()) + added), room};
+    return {static_cast<std::size_t>(static_cast<std::int64_t>(size) + added), room};
+}
+
+template <class Char, std::size_t N>
+ReplacedSize CountReplaced(ViewOf<Char> text, CheckedSize& checked, const byte_scan::ReplaceTable<N, Char>& table,
+                           std::size_t steps) {
+    const auto counts = byte_scan::CountEach(table.Bytes(), text.data(), text.data() + text.size());
+    return SizeReplaced<Char>(text.size(), counts, checked, table, steps);
+}
+
+// The most units a replacement of the table adds.
+template <std::size_t N, class Char>
+std::size_t MostAdded(const byte_scan::ReplaceTable<N, Char>& table) {
+    std::size_t most = 0;
+    for (const Replacement& r : table.Replacements()) most = std::max(most, r.With.size());
+    return most == 0 ? 0 : most - 1;
 }
 
 // The units a unit of the text becomes under the table: its replacement,
@@ -163,7 +184,7 @@ ViewOf<Char> ConvertedUnits(const byte_scan::ReplaceTable<N, Char>& table, const
 }
 
 // A URL of the text that a table converts, found in the text before it is
-// converted (PlanLinks) and answered Yes.
+// converted (LinkPlanner) and answered Yes.
 struct PlannedLink {
     std::size_t Start;   // index in the text of the URL's first unit
     std::size_t End;     // index in the text after its last unit
@@ -176,14 +197,42 @@ struct LinkPlan {
     std::int64_t Added = 0;  // the units the anchors add
 };
 
-// The URLs that LinkUrls finds in what the table makes of the text, with
-// the same questions in the same order, found in the text itself: only the
+// Finds the URLs that LinkUrls finds in what the table makes of the text,
+// with the same questions in the same order, in the text itself: only the
 // units around each colon are looked at in their converted form, as the
-// replacements make them. The linker's rules (br_conv_links.cpp) hold for
-// the converted text exactly; the sizes are not checked here.
+// replacements make them (br_conv_links.cpp). The text is looked at piece
+// by piece, so that a caller can count each piece while it is in the cache;
+// the sizes are not checked here.
 template <std::size_t N, class Char>
-LinkPlan PlanLinks(ViewOf<Char> text, const byte_scan::ReplaceTable<N, Char>& table, const LeadByteSet& leadBytes,
-                   const AskAboutUrl& ask);
+class LinkPlanner {
+public:
+    LinkPlanner(ViewOf<Char> text, const byte_scan::ReplaceTable<N, Char>& table, const LeadByteSet& leadBytes,
+                const AskAboutUrl& ask);
+
+    // Looks at every colon before index end not looked at yet, asking about
+    // each URL found there (one may run past end); after the text's first
+    // NUL, at nothing more.
+    void ScanTo(std::size_t end);
+    LinkPlan TakePlan() { return std::move(plan_); }
+
+private:
+    void AtColon(std::size_t sep);
+    bool StartsOnTrailByte(std::size_t start);
+
+    ViewOf<Char> text_;
+    const byte_scan::ReplaceTable<N, Char>& table_;
+    const LeadByteSet& leadBytes_;
+    const AskAboutUrl& ask_;
+    std::size_t next_ = 0;  // where the search for colons goes on
+    std::size_t rest_ = 0;  // where the search resumed after the last URL
+    // The lead bytes counted before the last scheme tested since rest_.
+    std::size_t lastStart_ = NotFound;
+    std::size_t lastCount_ = 0;
+    bool ended_ = false;         // the first NUL is behind
+    std::basic_string<Char> url_;  // the converted URL, reused for every URL
+    Text href_;
+    LinkPlan plan_;
+};
 
 // The anchor around a URL: AnchorOpen, the href form, AnchorHrefEnd, the
 // URL, AnchorClose.

@@ -259,7 +259,7 @@ String LinkIn(String text, const LeadByteSet& leadBytes, const AskAboutUrl& ask)
 }
 
 // The converted text read around places of the text it is made from, as
-// PlanLinks needs it. A carriage return becomes nothing, so every walk
+// LinkPlanner needs it. A carriage return becomes nothing, so every walk
 // steps over it; every other unit becomes one or more units. Every
 // replacement of more than one unit ends in ';' or a line feed, neither
 // a letter nor a unit the URL search needs after it, so a scheme starts and
@@ -299,58 +299,9 @@ public:
         return NotFound;
     }
 
-    std::size_t Size() const { return text_.size(); }
-    const Char& operator[](std::size_t index) const { return text_[index]; }
-    bool Escapes() const { return table_.Of(Char('&')).Replaced; }
-
 private:
     ViewOf<Char> text_;
     const byte_scan::ReplaceTable<N, Char>& table_;
-};
-
-// TrailByteTest on the converted text, counted back to from (an index of
-// the text, where the search resumed).
-template <std::size_t N, class Char>
-class ConvertedTrailByteTest {
-public:
-    ConvertedTrailByteTest(const ConvertedReader<N, Char>& text, std::size_t from, const LeadByteSet& leadBytes)
-        : text_(text), from_(from), leadBytes_(leadBytes) {}
-
-    bool StartsOnTrailByte(std::size_t index) {
-        if constexpr (!std::is_same_v<Char, char>) {
-            return false;
-        } else {
-            std::size_t count = 0;
-            for (std::size_t i = index; i > from_; --i) {
-                if (i == lastIndex_) {
-                    count += lastCount_;
-                    break;
-                }
-                const ViewOf<Char> units = text_.UnitsOf(i - 1);
-                std::size_t lead = 0;
-                while (lead < units.size() && leadBytes_.IsLead(units[units.size() - 1 - lead])) ++lead;
-                count += lead;
-                if (lead != units.size()) break;
-            }
-            lastIndex_ = index;
-            lastCount_ = count;
-            return count % 2 == 1;
-        }
-    }
-
-    // For the search resumed at from.
-    void RestartAt(std::size_t from) {
-        from_ = from;
-        lastIndex_ = NotFound;
-        lastCount_ = 0;
-    }
-
-private:
-    const ConvertedReader<N, Char>& text_;
-    std::size_t from_;
-    const LeadByteSet& leadBytes_;
-    std::size_t lastIndex_ = NotFound;
-    std::size_t lastCount_ = 0;
 };
 
 constexpr byte_scan::ByteSet<2> ColonOrNul{':', 0};
@@ -365,78 +316,117 @@ namespace detail {
 
 // As LinkIn on the converted text: the same "://" walked, the same schemes
 // tried in the same order, the same lead bytes counted back to where the
-// search resumed, the same URL characters and the same questions; indices
-// are the text's, lengths the converted text's.
+// search resumed (TrailByteTest, with the count of the last start tested
+// kept), the same URL characters and the same questions; indices are the
+// text's, lengths the converted text's.
 template <std::size_t N, class Char>
-LinkPlan PlanLinks(ViewOf<Char> text, const byte_scan::ReplaceTable<N, Char>& table, const LeadByteSet& leadBytes,
-                   const AskAboutUrl& ask) {
-    const ConvertedReader<N, Char> converted(text, table);
-    const bool escapes = converted.Escapes();
-    const ViewOf<Char> schemes[] = {Http.As<Char>(), Https.As<Char>(), Ftp.As<Char>()};
-    const Char* const begin = text.data();
-    const Char* const end = begin + text.size();
-    LinkPlan plan;
-    std::basic_string<Char> url;  // the converted URL, reused for every URL
-    Text href;
-    std::size_t rest = 0;
-    ConvertedTrailByteTest<N, Char> test(converted, rest, leadBytes);
-    // The units before the first NUL, which the conversion keeps as it is.
-    for (const Char* colon = byte_scan::FindAny(ColonOrNul, begin, end); colon != end && *colon != Char(0);
-         colon = byte_scan::FindAny(ColonOrNul, std::max(colon + 1, begin + rest), end)) {
-        const std::size_t sep = static_cast<std::size_t>(colon - begin);
-        if (!converted.StartsWith(sep + 1, SchemeSlashes.As<Char>())) continue;
-        std::size_t start = NotFound;
-        for (ViewOf<Char> scheme : schemes) {
-            start = converted.StartOfEnding(rest, sep, scheme);
-            if (start == NotFound) continue;
-            if (test.StartsOnTrailByte(start)) start = NotFound;
-            break;
-        }
-        if (start == NotFound) continue;
+LinkPlanner<N, Char>::LinkPlanner(ViewOf<Char> text, const byte_scan::ReplaceTable<N, Char>& table,
+                                  const LeadByteSet& leadBytes, const AskAboutUrl& ask)
+    : text_(text), table_(table), leadBytes_(leadBytes), ask_(ask) {}
 
-        // The URL's units as converted: an "&" of the text stays one or
-        // becomes "&amp;", which never closes it; a carriage return
-        // becomes nothing; every other unit that converts begins with a
-        // unit that is no URL character or with an "&" that closes it.
-        url.clear();
-        std::size_t i = start;
-        for (; i < text.size(); ++i) {
-            const Char unit = text[i];
-            if (unit == Char('\r')) continue;
-            if (unit == Char('&')) {
-                if (escapes) {
-                    url += AmpEntity.As<Char>();
-                    continue;
-                }
+template <std::size_t N, class Char>
+void LinkPlanner<N, Char>::ScanTo(std::size_t end) {
+    const Char* const begin = text_.data();
+    // The units before the first NUL, which the conversion keeps as it is.
+    while (!ended_ && next_ < end) {
+        const Char* const found = byte_scan::FindAny(ColonOrNul, begin + next_, begin + end);
+        if (found == begin + end) {
+            next_ = end;
+            return;
+        }
+        if (*found == Char(0)) {
+            ended_ = true;
+            return;
+        }
+        const auto colon = static_cast<std::size_t>(found - begin);
+        next_ = colon + 1;
+        AtColon(colon);
+        next_ = std::max(next_, rest_);
+    }
+}
+
+template <std::size_t N, class Char>
+bool LinkPlanner<N, Char>::StartsOnTrailByte(std::size_t index) {
+    if constexpr (!std::is_same_v<Char, char>) {
+        return false;
+    } else {
+        std::size_t count = 0;
+        for (std::size_t i = index; i > rest_; --i) {
+            if (i == lastStart_) {
+                count += lastCount_;
+                break;
+            }
+            const ViewOf<Char> units = ConvertedUnits(table_, text_[i - 1]);
+            std::size_t lead = 0;
+            while (lead < units.size() && leadBytes_.IsLead(units[units.size() - 1 - lead])) ++lead;
+            count += lead;
+            if (lead != units.size()) break;
+        }
+        lastStart_ = index;
+        lastCount_ = count;
+        return count % 2 == 1;
+    }
+}
+
+template <std::size_t N, class Char>
+void LinkPlanner<N, Char>::AtColon(std::size_t sep) {
+    const ConvertedReader<N, Char> converted(text_, table_);
+    if (!converted.StartsWith(sep + 1, SchemeSlashes.As<Char>())) return;
+    std::size_t start = NotFound;
+    for (ViewOf<Char> scheme : {Http.As<Char>(), Https.As<Char>(), Ftp.As<Char>()}) {
+        start = converted.StartOfEnding(rest_, sep, scheme);
+        if (start == NotFound) continue;
+        if (StartsOnTrailByte(start)) return;
+        break;
+    }
+    if (start == NotFound) return;
+
+    // The URL's units as converted: an "&" of the text stays one or
+    // becomes "&amp;", which never closes it; a carriage return becomes
+    // nothing; every other unit that converts begins with a unit that is no
+    // URL character or with an "&" that closes it. The runs between are
+    // the text's own units.
+    const bool escapes = table_.Of(Char('&')).Replaced;
+    url_.clear();
+    std::size_t run = start;
+    std::size_t i = start;
+    for (; i < text_.size(); ++i) {
+        const Char unit = text_[i];
+        if (unit == Char('&')) {
+            if (!escapes) {
                 const std::size_t next = i + 1;
                 if (converted.StartsWith(next, Quot.As<Char>()) || converted.StartsWith(next, Lt.As<Char>()) ||
                     converted.StartsWith(next, Gt.As<Char>()))
                     break;
-            } else if (!IsUrlChar(unit)) {
-                break;
+                continue;
             }
-            url += unit;
+        } else if (unit != Char('\r')) {
+            if (!IsUrlChar(unit)) break;
+            continue;
         }
-        const std::size_t amp = CharAwareIndex(AmpEntity.As<Char>(), ViewOf<Char>(url), leadBytes);
-        href.clear();
-        for (ViewOf<Char> piece : HrefForm(ViewOf<Char>(url), amp)) AppendHref(href, piece);
-        if (ask(href)) {
-            plan.Links.push_back({start, i, url.size(), amp});
-            const std::size_t hrefLength = url.size() - (amp == NotFound ? 0 : 4);
-            plan.Added += static_cast<std::int64_t>(AnchorOverhead + hrefLength);
-        }
-        rest = i;
-        test.RestartAt(rest);
+        url_.append(text_.substr(run, i - run));
+        if (unit == Char('&')) url_.append(AmpEntity.As<Char>());
+        run = i + 1;
     }
-    return plan;
+    url_.append(text_.substr(run, i - run));
+    const std::size_t amp = CharAwareIndex(AmpEntity.As<Char>(), ViewOf<Char>(url_), leadBytes_);
+    href_.clear();
+    for (ViewOf<Char> piece : HrefForm(ViewOf<Char>(url_), amp)) AppendHref(href_, piece);
+    if (ask_(href_)) {
+        plan_.Links.push_back({start, i, url_.size(), amp});
+        const std::size_t hrefLength = url_.size() - (amp == NotFound ? 0 : 4);
+        plan_.Added += static_cast<std::int64_t>(AnchorOverhead + hrefLength);
+    }
+    // The search resumes after the URL, its lead bytes counted back to there.
+    rest_ = i;
+    lastStart_ = NotFound;
+    lastCount_ = 0;
 }
 
-template LinkPlan PlanLinks(View, const byte_scan::ReplaceTable<2, char>&, const LeadByteSet&, const AskAboutUrl&);
-template LinkPlan PlanLinks(View, const byte_scan::ReplaceTable<6, char>&, const LeadByteSet&, const AskAboutUrl&);
-template LinkPlan PlanLinks(std::u16string_view, const byte_scan::ReplaceTable<2, char16_t>&, const LeadByteSet&,
-                            const AskAboutUrl&);
-template LinkPlan PlanLinks(std::u16string_view, const byte_scan::ReplaceTable<6, char16_t>&, const LeadByteSet&,
-                            const AskAboutUrl&);
+template class LinkPlanner<2, char>;
+template class LinkPlanner<6, char>;
+template class LinkPlanner<2, char16_t>;
+template class LinkPlanner<6, char16_t>;
 
 }  // namespace detail
 
