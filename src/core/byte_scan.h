@@ -372,11 +372,14 @@ inline std::array<std::size_t, N> CountEach(const ByteSet<N>& set, const Char* p
     const auto patterns = detail::MakePatterns<Char>(set);
     std::array<std::size_t, N> counts{};
     while (end - p >= step) {
-        // A match compares to -1, so subtracting it adds one.
+        // A match compares to -1, so subtracting it adds one. The blocks of
+        // a round are known before it, so that its loops have one end each:
+        // four blocks a turn, which the compiler keeps in registers, then
+        // the rest one by one.
         detail::Patterns<N> lanes;
         detail::ForEachIndex<N>([&](auto i) { lanes.Of[i] = _mm_setzero_si128(); });
-        for (int round = 0; round < rounds && end - p >= step; ++round, p += step) {
-            const __m128i block = detail::Load(p);
+        const auto count = [&](const Char* at) {
+            const __m128i block = detail::Load(at);
             detail::ForEachIndex<N>([&](auto i) {
                 const __m128i hit = detail::Equal<Char>(block, patterns.Of[i]);
                 if constexpr (std::is_same_v<Char, char>) {
@@ -385,7 +388,13 @@ inline std::array<std::size_t, N> CountEach(const ByteSet<N>& set, const Char* p
                     lanes.Of[i] = _mm_sub_epi16(lanes.Of[i], hit);
                 }
             });
+        };
+        const std::ptrdiff_t blocks = std::min<std::ptrdiff_t>(rounds, (end - p) / step);
+        const Char* const roundEnd = p + blocks * step;
+        for (const Char* const fours = p + blocks / 4 * 4 * step; p != fours; p += 4 * step) {
+            detail::ForEachIndex<4>([&](auto k) { count(p + k * step); });
         }
+        for (; p != roundEnd; p += step) count(p);
         detail::ForEachIndex<N>(
             [&](auto i) { counts[i] += static_cast<std::size_t>(detail::LaneSum<Char>(lanes.Of[i])); });
     }
