@@ -301,10 +301,15 @@ inline Patterns<N> MakePatterns(const ByteSet<N>& set) {
 // One bit for each byte of the block that belongs to a unit in the set:
 // one per unit for bytes, two per unit for UTF-16.
 template <CodeUnit Char, std::size_t N>
-inline int HitMask(const Patterns<N>& patterns, __m128i block) {
+inline __m128i Hits(const Patterns<N>& patterns, __m128i block) {
     __m128i hits = _mm_setzero_si128();
     ForEachIndex<N>([&](auto i) { hits = _mm_or_si128(hits, Equal<Char>(block, patterns.Of[i])); });
-    return _mm_movemask_epi8(hits);
+    return hits;
+}
+
+template <CodeUnit Char, std::size_t N>
+inline int HitMask(const Patterns<N>& patterns, __m128i block) {
+    return _mm_movemask_epi8(Hits<Char>(patterns, block));
 }
 
 // The units before the first hit of a mask that has one.
@@ -333,10 +338,21 @@ inline std::int64_t LaneSum(__m128i lanes) {
 
 }  // namespace detail
 
+// Four blocks a turn are tested together while four are left; the block
+// that holds the first hit is then found one block at a time. Inlined like
+// the shorter loop before it: GCC 12 takes a call with the pointers of a
+// short string for a read of its unset bytes.
 template <std::size_t N, CodeUnit Char>
-inline const Char* FindAny(const ByteSet<N>& set, const Char* p, const Char* end) {
+[[gnu::always_inline]] inline const Char* FindAny(const ByteSet<N>& set, const Char* p, const Char* end) {
     constexpr auto step = static_cast<std::ptrdiff_t>(detail::BlockUnits<Char>);
     const auto patterns = detail::MakePatterns<Char>(set);
+    for (; end - p >= 4 * step; p += 4 * step) {
+        const __m128i hits = _mm_or_si128(_mm_or_si128(detail::Hits<Char>(patterns, detail::Load(p)),
+                                                       detail::Hits<Char>(patterns, detail::Load(p + step))),
+                                          _mm_or_si128(detail::Hits<Char>(patterns, detail::Load(p + 2 * step)),
+                                                       detail::Hits<Char>(patterns, detail::Load(p + 3 * step))));
+        if (_mm_movemask_epi8(hits) != 0) break;
+    }
     for (; end - p >= step; p += step) {
         const int mask = detail::HitMask<Char>(patterns, detail::Load(p));
         if (mask != 0) return p + detail::UnitsBefore<Char>(mask);
