@@ -1,7 +1,8 @@
 #pragma once
 // What the two engines of br_conv share: the replacing engine
 // (br_conv_replace.cpp: escaping and line breaks) and the URL linker
-// (br_conv_links.cpp). Not for use outside br_conv.
+// (br_conv_links.cpp), and the whole conversion that plans with both and
+// writes once (br_conv_convert.cpp). Not for use outside br_conv.
 
 #include <algorithm>
 #include <array>

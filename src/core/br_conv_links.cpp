@@ -1,6 +1,7 @@
 // The URL linker: finding each URL as the user's text reads it (never on
 // the second byte of a double-byte character, never after a NUL), one
-// question per URL, and the anchors written in one pass.
+// question per URL, and the anchors written in one pass; and the same
+// search on a text before it is converted, for the whole conversion.
 
 #include <algorithm>
 #include <array>
@@ -263,7 +264,8 @@ String LinkIn(String text, const LeadByteSet& leadBytes, const AskAboutUrl& ask)
 // steps over it; every other unit becomes one or more units. Every
 // replacement of more than one unit ends in ';' or a line feed, neither
 // a letter nor a unit the URL search needs after it, so a scheme starts and
-// a URL ends only between the units of two units of the text.
+// a URL ends only where the units of one unit of the text end and those of
+// the next begin.
 template <std::size_t N, class Char>
 class ConvertedReader {
 public:
