@@ -91,6 +91,12 @@ constexpr Ascii Https("https");
 constexpr Ascii Ftp("ftp");
 constexpr Ascii SchemeEnd("://");
 
+// The schemes, in the order they are tried at a "://".
+template <class Char>
+std::array<ViewOf<Char>, 3> Schemes() {
+    return {Http.As<Char>(), Https.As<Char>(), Ftp.As<Char>()};
+}
+
 // Index of the first URL prefix in a text already cut at its first NUL that
 // CharAwareFind would accept for its own prefix. All three prefixes end in
 // "://", which cannot overlap itself, and at most one of them can end at a
@@ -99,7 +105,7 @@ constexpr Ascii SchemeEnd("://");
 // three searches' results.
 template <class Char>
 std::size_t UrlStartIndex(ViewOf<Char> searched, const LeadByteSet& leadBytes) {
-    const ViewOf<Char> schemes[] = {Http.As<Char>(), Https.As<Char>(), Ftp.As<Char>()};
+    const std::array<ViewOf<Char>, 3> schemes = Schemes<Char>();
     TrailByteTest<Char> test(searched, leadBytes);
     const Char* const end = searched.data() + searched.size();
     for (const Char* colon = byte_scan::FindAny(Colon, searched.data(), end); colon != end;
@@ -139,11 +145,16 @@ constexpr Ascii LtEntity("&lt;");
 constexpr Ascii GtEntity("&gt;");
 constexpr Ascii AmpEntity("&amp;");
 
-// The entities that escaping makes of characters that end a URL.
+// Whether a text begins with one of the entities that escaping makes of
+// characters that end a URL, told by startsWith of each entity.
+template <class Char, class StartsWith>
+bool BeginsClosingEntity(StartsWith startsWith) {
+    return startsWith(QuotEntity.As<Char>()) || startsWith(LtEntity.As<Char>()) || startsWith(GtEntity.As<Char>());
+}
+
 template <class Char>
 bool BeginsClosingEntity(ViewOf<Char> text) {
-    return text.starts_with(QuotEntity.As<Char>()) || text.starts_with(LtEntity.As<Char>()) ||
-           text.starts_with(GtEntity.As<Char>());
+    return BeginsClosingEntity<Char>([text](ViewOf<Char> entity) { return text.starts_with(entity); });
 }
 
 template <class Char>
@@ -307,10 +318,6 @@ private:
 };
 
 constexpr byte_scan::ByteSet<2> ColonOrNul{':', 0};
-constexpr Ascii SchemeSlashes("//");
-constexpr Ascii Quot("quot;");
-constexpr Ascii Lt("lt;");
-constexpr Ascii Gt("gt;");
 
 }  // namespace
 
@@ -373,9 +380,10 @@ bool LinkPlanner<N, Char>::StartsOnTrailByte(std::size_t index) {
 template <std::size_t N, class Char>
 void LinkPlanner<N, Char>::AtColon(std::size_t sep) {
     const ConvertedReader<N, Char> converted(text_, table_);
-    if (!converted.StartsWith(sep + 1, SchemeSlashes.As<Char>())) return;
+    // The "//" of the "://" after the colon.
+    if (!converted.StartsWith(sep + 1, SchemeEnd.As<Char>().substr(1))) return;
     std::size_t start = NotFound;
-    for (ViewOf<Char> scheme : {Http.As<Char>(), Https.As<Char>(), Ftp.As<Char>()}) {
+    for (ViewOf<Char> scheme : Schemes<Char>()) {
         start = converted.StartOfEnding(rest_, sep, scheme);
         if (start == NotFound) continue;
         if (StartsOnTrailByte(start)) return;
@@ -396,9 +404,9 @@ void LinkPlanner<N, Char>::AtColon(std::size_t sep) {
         const Char unit = text_[i];
         if (unit == Char('&')) {
             if (!escapes) {
-                const std::size_t next = i + 1;
-                if (converted.StartsWith(next, Quot.As<Char>()) || converted.StartsWith(next, Lt.As<Char>()) ||
-                    converted.StartsWith(next, Gt.As<Char>()))
+                // The "&" stays as it is, and may begin an entity.
+                if (BeginsClosingEntity<Char>(
+                        [&](ViewOf<Char> entity) { return converted.StartsWith(i, entity); }))
                     break;
                 continue;
             }
