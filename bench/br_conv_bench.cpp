@@ -14,6 +14,8 @@
 #include <string>
 #include <utility>
 
+#include "app/conversion.h"
+#include "app/messages.h"
 #include "core/br_conv.h"
 #include "core/decoded_compare.h"
 #include "core/unicode.h"
@@ -195,34 +197,90 @@ void Utf16File(benchmark::State& state, const Text& input) {
     Run(state, input, [](const Text& in) { return Utf16FileToUtf8(in, false); });
 }
 
-// The whole conversion after Yes to the escaping, on a text read with room
-// to convert it: escaping and line breaks in one pass in that text's
-// memory, then the links, every URL answered Yes or every one No.
+// Answers the conversion's questions as a user who wants the escaping (the
+// first question, as every pipeline text holds a special character) and
+// answers every URL question alike; counts the URL questions.
+class Answers final : public Prompts {
+public:
+    explicit Answers(bool urls) : urls_(urls) {}
+    bool AskYesNo(const UserText&) override { return questions_++ == 0 || urls_; }
+    void Inform(const UserText&) override {}
+    std::int64_t UrlQuestions() const { return questions_ - 1; }
+
+private:
+    bool urls_;
+    std::int64_t questions_ = 0;
+};
+
+// Fresh memory for each result, as the clipboard's global memory is.
+std::pmr::memory_resource* const ClipboardMemory = std::pmr::new_delete_resource();
+
+// The clipboard route of an ANSI text (code page 932's lead bytes) and of a
+// UTF-8 one (no lead bytes): the text read where the system holds it (the
+// input itself) and converted into new memory, the escaping answered Yes,
+// every URL Yes or every one No.
 template <bool Yes>
-Text Convert(Text&& text, const LeadByteSet& leadBytes) {
-    text = br_conv::EscapeAndConvertLineBreaks(std::move(text));
-    return br_conv::LinkUrls(std::move(text), leadBytes, [](const Text&) { return Yes; });
+void PipelineClipboard(benchmark::State& state, const Text& input, const LeadByteSet& leadBytes) {
+    RunBesideMemcpy(state, input, [&](const Text& in) {
+        Answers answers(Yes);
+        return ConvertText(std::string_view(in), answers, ClipboardSpecialCharsQuestion, leadBytes, ClipboardMemory);
+    });
 }
 
-// The text's bytes as the clipboard or the file holds them are first read
-// into a text with room to convert (the read is counted, as the program pays
-// it). The ANSI route works on the text as it is, with code page 932's lead
-// bytes; the UTF-8 route on a UTF-8 text without lead bytes.
 template <bool Yes>
 void PipelineAnsi(benchmark::State& state, const Text& input) {
-    RunBesideMemcpy(state, input, [](const Text& in) { return Convert<Yes>(br_conv::CopyToConvert(in), Cp932); });
+    PipelineClipboard<Yes>(state, input, Cp932);
 }
 
 template <bool Yes>
 void PipelineUtf8(benchmark::State& state, const Text& input) {
-    RunBesideMemcpy(state, input, [](const Text& in) { return Convert<Yes>(br_conv::CopyToConvert(in), LeadByteSet()); });
+    PipelineClipboard<Yes>(state, input, LeadByteSet());
+}
+
+// File mode: the text converted in the buffer the file was read into, which
+// has room to convert (CapacityToConvert). The read itself, the system's
+// copy of the file into that buffer, is made with the timing paused: it is
+// the same for any program that reads the file, and beside the copy it would
+// count one copy twice. Each side's time includes freeing its result.
+template <bool Yes>
+void PipelineFile(benchmark::State& state, const Text& input) {
+    double operationSeconds = 0;
+    double memcpySeconds = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        EncodedText text;
+        text.Bytes.reserve(br_conv::CapacityToConvert(input.size()));
+        text.Bytes.assign(input);
+        state.ResumeTiming();
+        double start = Now();
+        {
+            Answers answers(Yes);
+            ConvertText(text, answers, FileSpecialCharsQuestion, Cp932);
+            benchmark::DoNotOptimize(text.Bytes.data());
+            benchmark::ClobberMemory();
+            text = EncodedText();
+        }
+        operationSeconds += Now() - start;
+        state.PauseTiming();
+        start = Now();
+        {
+            auto copy = CopyFresh(input);
+            benchmark::DoNotOptimize(copy);
+            benchmark::ClobberMemory();
+        }
+        memcpySeconds += Now() - start;
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                            static_cast<std::int64_t>(input.size()));
+    state.counters["memcpy_pct"] = 100.0 * memcpySeconds / operationSeconds;
 }
 
 // The clipboard as a Unicode writer leaves it on a system with code page
 // 932 when its text holds one character that code page lacks, at the very
-// end: CF_UNICODETEXT (the prose, a URL every ~2 KiB, then an emoji), and
-// the CF_TEXT the system derived, with "?" for the emoji. Telling the two
-// apart takes the whole text.
+// end: CF_UNICODETEXT (the prose, a URL every ~2 KiB, then a snowman, U+2603),
+// and the CF_TEXT the system derived, with "?" for it. Telling the two apart
+// takes the whole text.
 struct UnicodeClipboard {
     Text Units;  // UTF-16 little-endian
     Text Ansi;
@@ -232,7 +290,7 @@ const UnicodeClipboard& ClipboardOf(Language lang) {
     static std::map<Language, UnicodeClipboard> built;
     auto [it, fresh] = built.try_emplace(lang);
     if (fresh) {
-        it->second.Units = Corpus(lang, Variant::SparseUtf16) + Text("\x3D\xD8\x00\xDE", 4);  // U+1F600
+        it->second.Units = Corpus(lang, Variant::SparseUtf16) + Text("\x03\x26", 2);  // U+2603
         it->second.Ansi = Corpus(lang, Variant::Sparse) + "?";
     }
     return it->second;
@@ -245,9 +303,8 @@ const Cp932Table& Cp932Decoder() {
 
 // The Unicode clipboard route whole: the ANSI text compared with the
 // Unicode text piece by piece, as the system's converter decodes it (a table
-// lookup a character), CF_UNICODETEXT read into a UTF-16 text with room to
-// convert (the read is counted), the conversion on its code units in that
-// text's memory, and the UTF-16 text the clipboard is handed.
+// lookup a character), then the Unicode text converted where the system
+// holds it into new memory, the UTF-16 text the clipboard is handed.
 template <bool Yes>
 void PipelineUnicodeClipboard(benchmark::State& state, Language lang) {
     const UnicodeClipboard& clipboard = ClipboardOf(lang);
@@ -256,19 +313,9 @@ void PipelineUnicodeClipboard(benchmark::State& state, Language lang) {
     const DecodePiece decode = [&table](std::string_view piece, char16_t* out) { return table.Decode(piece, out); };
     RunBesideMemcpy(state, clipboard.Units, [&](const Text&) {
         if (DecodesTo(clipboard.Ansi, units, table.LeadBytes(), decode))
-            throw std::logic_error("the ANSI text holds the emoji");
-        std::u16string text = br_conv::EscapeAndConvertLineBreaks(br_conv::CopyToConvert(units));
-        return br_conv::LinkUrls(std::move(text), [](const Text&) { return Yes; });
-    });
-}
-
-// The route it replaces, for comparison: CF_UNICODETEXT read into WTF-8
-// with room, the conversion on those bytes, and back into UTF-16.
-template <bool Yes>
-void PipelineUnicodeClipboardWtf8(benchmark::State& state, const Text& input) {
-    const std::u16string_view units(reinterpret_cast<const char16_t*>(input.data()), input.size() / 2);
-    RunBesideMemcpy(state, input, [&](const Text&) {
-        return Wtf8ToUtf16(Convert<Yes>(Utf16ToWtf8(units, br_conv::CapacityToConvert), LeadByteSet()));
+            throw std::logic_error("the ANSI text holds the snowman");
+        Answers answers(Yes);
+        return ConvertText(units, answers, ClipboardSpecialCharsQuestion, ClipboardMemory);
     });
 }
 
@@ -307,6 +354,8 @@ int main(int argc, char** argv) {
         Register("pipeline_no_ansi" + suffix, lang, Variant::Sparse, PipelineAnsi<false>);
         Register("pipeline_yes_utf8" + suffix, lang, Variant::SparseUtf8, PipelineUtf8<true>);
         Register("pipeline_no_utf8" + suffix, lang, Variant::SparseUtf8, PipelineUtf8<false>);
+        Register("pipeline_yes_file" + suffix, lang, Variant::Sparse, PipelineFile<true>);
+        Register("pipeline_no_file" + suffix, lang, Variant::Sparse, PipelineFile<false>);
         using UnicodeBody = void (*)(benchmark::State&, Language);
         for (auto [answer, body] : {std::pair<const char*, UnicodeBody>{"yes", PipelineUnicodeClipboard<true>},
                                     {"no", PipelineUnicodeClipboard<false>}}) {
@@ -315,10 +364,6 @@ int main(int argc, char** argv) {
                 ->Unit(benchmark::kMillisecond)
                 ->UseRealTime();
         }
-        Register("pipeline_yes_unicode_clipboard_wtf8" + suffix, lang, Variant::SparseUtf16,
-                 PipelineUnicodeClipboardWtf8<true>);
-        Register("pipeline_no_unicode_clipboard_wtf8" + suffix, lang, Variant::SparseUtf16,
-                 PipelineUnicodeClipboardWtf8<false>);
     }
     benchmark::RegisterBenchmark("LinkUrls_url_every_200_no_by_size_mib/english", LinkScaling)
         ->Arg(1)->Arg(4)->Arg(16)->Arg(64)

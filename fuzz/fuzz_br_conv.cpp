@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory_resource>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -169,6 +170,68 @@ void CheckUtf16(const std::u16string& units, const std::vector<std::uint8_t>& an
     }
 }
 
+// The whole conversion of the modes gives what its steps give one after
+// the other, with the same questions, raising where they raise: escaped or
+// not, on bytes into new memory and in the text's own memory with room,
+// with less and without, and on UTF-16 code units.
+template <class String, class Steps, class Whole>
+void CheckWholeAgainstSteps(const Steps& steps, const Whole& whole, const std::vector<std::uint8_t>& answers) {
+    const auto answer = [&](std::size_t question) { return (answers[question % answers.size()] & 1) != 0; };
+    std::vector<Text> expectedAsked, asked;
+    const auto expected = Outcome<String>([&] {
+        return steps([&](const Text& href) {
+            expectedAsked.push_back(href);
+            return answer(expectedAsked.size() - 1);
+        });
+    });
+    const auto got = Outcome<String>([&] {
+        return whole([&](const Text& href) {
+            asked.push_back(href);
+            return answer(asked.size() - 1);
+        });
+    });
+    BRHTML_FUZZ_CHECK(got == expected);
+    BRHTML_FUZZ_CHECK(asked == expectedAsked);
+}
+
+void CheckWholeConversion(const Text& text, const LeadByteSet& lead, const std::u16string& units,
+                          const std::vector<std::uint8_t>& answers) {
+    for (const bool escape : {false, true}) {
+        const auto convert = [escape](Text bytes) {
+            return escape ? br_conv::EscapeAndConvertLineBreaks(std::move(bytes)) : br_conv::ConvertLineBreaks(std::move(bytes));
+        };
+        const auto steps = [&](const br_conv::AskAboutUrl& ask) { return br_conv::LinkUrls(convert(text), lead, ask); };
+        CheckWholeAgainstSteps<Text>(
+            steps,
+            [&](const br_conv::AskAboutUrl& ask) {
+                return Text(br_conv::ConvertAndLinkUrls(std::string_view(text), escape, lead, ask,
+                                                        std::pmr::new_delete_resource()));
+            },
+            answers);
+        for (const std::size_t room : {std::size_t{0}, br_conv::CapacityToConvert(text.size()), text.size() * 8 + 64}) {
+            CheckWholeAgainstSteps<Text>(
+                steps,
+                [&](const br_conv::AskAboutUrl& ask) {
+                    Text roomy = WithRoom(room, text);
+                    if (room == 0) roomy.shrink_to_fit();
+                    return br_conv::ConvertAndLinkUrls(std::move(roomy), escape, lead, ask);
+                },
+                answers);
+        }
+        CheckWholeAgainstSteps<std::u16string>(
+            [&](const br_conv::AskAboutUrl& ask) {
+                const std::u16string converted = escape ? br_conv::EscapeAndConvertLineBreaks(std::u16string(units))
+                                                        : br_conv::ConvertLineBreaks(std::u16string(units));
+                return br_conv::LinkUrls(converted, ask);
+            },
+            [&](const br_conv::AskAboutUrl& ask) {
+                return std::u16string(
+                    br_conv::ConvertAndLinkUrls(std::u16string_view(units), escape, ask, std::pmr::new_delete_resource()));
+            },
+            answers);
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -193,5 +256,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         units += static_cast<char16_t>(static_cast<unsigned char>(text[i]) | static_cast<unsigned char>(text[i + 1]) << 8);
     }
     CheckUtf16(units, answers);
+    CheckWholeConversion(text, lead, units, answers);
     return 0;
 }

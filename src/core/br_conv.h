@@ -2,8 +2,10 @@
 // br_conv: the text-to-HTML operations. Each takes whole texts and returns a
 // new value; the unit keeps no state. Two engines do the work: the replacing
 // engine (br_conv_replace.cpp) escapes and converts line breaks, the URL
-// linker (br_conv_links.cpp) finds URLs and writes the anchors. The lead-byte set is passed in by the
-// caller, and LinkUrls asks its questions through the function it is given.
+// linker (br_conv_links.cpp) finds URLs and writes the anchors; the whole
+// conversion of the modes (br_conv_convert.cpp) plans with both and writes
+// once. The lead-byte set is passed in by the caller, and the URL questions
+// are asked through the function given.
 //
 // The operations on UTF-16 code units give what the same operation gives on
 // the text's WTF-8 form (Utf16ToWtf8), converted back (Wtf8ToUtf16): the
@@ -52,14 +54,6 @@ std::pmr::u16string ConvertLineBreaks(std::u16string_view units, std::pmr::memor
 // entities), so that the conversion runs in the text's own memory.
 constexpr std::size_t CapacityToConvert(std::size_t size) { return size + size / 4; }
 
-// A copy of the bytes with that capacity.
-inline Text CopyToConvert(std::string_view bytes) {
-    Text text;
-    text.reserve(CapacityToConvert(bytes.size()));
-    text.assign(bytes);
-    return text;
-}
-
 // A copy of the UTF-16 code units with that capacity, counted in units.
 inline std::u16string CopyToConvert(std::u16string_view units) {
     std::u16string text;
@@ -80,6 +74,25 @@ std::u16string EscapeAndConvertLineBreaks(std::u16string&& text);
 // ConvertLineBreaks above.
 std::pmr::string EscapeAndConvertLineBreaks(std::string_view text, std::pmr::memory_resource* memory);
 std::pmr::u16string EscapeAndConvertLineBreaks(std::u16string_view units, std::pmr::memory_resource* memory);
+
+// The whole conversion the modes make after the question about the special
+// characters: the text escaped and its line breaks converted
+// (EscapeAndConvertLineBreaks) when escape is true, only its line breaks
+// otherwise (ConvertLineBreaks), then every URL that ask confirms linked
+// (LinkUrls): the same text, the same questions in the same order, and
+// ERangeError where those steps one after the other raise it. The text is
+// read to count what it becomes and to find its URLs, every question is
+// asked, and then the result is written once, into a new text in memory
+// of the resource allocated once at its size.
+std::pmr::string ConvertAndLinkUrls(std::string_view text, bool escape, const LeadByteSet& leadBytes,
+                                    const AskAboutUrl& ask, std::pmr::memory_resource* memory);
+// The same on UTF-16 code units, which have no lead bytes.
+std::pmr::u16string ConvertAndLinkUrls(std::u16string_view units, bool escape, const AskAboutUrl& ask,
+                                       std::pmr::memory_resource* memory);
+// The same in the text's own memory when its capacity holds the room the
+// conversion needs (a text read with room to convert), in a new text
+// otherwise.
+Text ConvertAndLinkUrls(Text&& text, bool escape, const LeadByteSet& leadBytes, const AskAboutUrl& ask);
 
 // Position of the first occurrence of pattern in text that lies before the
 // text's first NUL and does not begin on the second byte of a double-byte

@@ -1,16 +1,23 @@
 #pragma once
 // What the two engines of br_conv share: the replacing engine
 // (br_conv_replace.cpp: escaping and line breaks) and the URL linker
-// (br_conv_links.cpp). Not for use outside br_conv.
+// (br_conv_links.cpp), and the whole conversion that plans with both and
+// writes once (br_conv_convert.cpp). Not for use outside br_conv.
 
+#include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <utility>
+#include <vector>
 
+#include "core/br_conv.h"
 #include "core/byte_scan.h"
+#include "core/lead_bytes.h"
 #include "core/text.h"
 
 namespace brhtml::br_conv::detail {
@@ -68,6 +75,10 @@ public:
         }
     }
 
+    // Whether the size plus added fits a text as far as can be told without
+    // counting: true means it fits, false that it may not.
+    bool SurelyFits(std::int64_t added) const { return Fits(added); }
+
     // Raises ERangeError unless the size plus added fits a text.
     void Require(std::int64_t added) {
         if (Fits(added)) return;
@@ -92,17 +103,174 @@ private:
     bool exact_;
 };
 
-// For converting a text in its own memory: grows it to room units (within
-// its capacity) and moves its units to their end, where the conversion reads
-// them while it writes from the front; returns them. Only the pages up to
-// room are touched.
-template <class String>
-ViewOf<CharOf<String>> MoveToEnd(String& text, std::size_t room) {
+using byte_scan::Replacement;
+
+// What escaping and the line breaks replace.
+inline constexpr std::array<Replacement, 4> Entities{{
+    {'"', "&quot;"},
+    {'&', "&amp;"},
+    {'<', "&lt;"},
+    {'>', "&gt;"},
+}};
+
+inline constexpr std::array<Replacement, 2> LineBreaks{{
+    {'\n', "<br>\r\n"},
+    {'\r', ""},
+}};
+
+// Both tables in one: their bytes are disjoint and no replacement holds a
+// byte of the other table, so one pass gives what the two give in turn.
+inline constexpr std::array<Replacement, 6> EntitiesAndLineBreaks{{
+    Entities[0], Entities[1], Entities[2], Entities[3], LineBreaks[0], LineBreaks[1],
+}};
+
+static_assert(byte_scan::ReplaceTable<6>::Fits(EntitiesAndLineBreaks));
+
+template <class Char>
+inline const byte_scan::ReplaceTable<4, Char> SpecialCharReplacer(Entities);
+template <class Char>
+inline const byte_scan::ReplaceTable<2, Char> LineBreakReplacer(LineBreaks);
+template <class Char>
+inline const byte_scan::ReplaceTable<6, Char> SpecialCharOrLineBreakReplacer(EntitiesAndLineBreaks);
+
+// The units of the table in a text, counted before anything is written.
+// Size is the result's; Room what converting in the text's own memory takes:
+// its size plus every unit the replacements add before any removal, as the
+// unread rest must stay ahead of what is written.
+struct ReplacedSize {
+    std::size_t Size;
+    std::size_t Room;
+};
+
+// The sizes of the text of size units with the units of the table counted
+// (in the order of its replacements), checked. The first `steps` entries of
+// the table make an intermediate text of their own (the escaped text before
+// its line breaks are converted), which must fit a text as well.
+template <class Char, std::size_t N>
+ReplacedSize SizeReplaced(std::size_t size, const std::array<std::size_t, N>& counts, CheckedSize& checked,
+                          const byte_scan::ReplaceTable<N, Char>& table, std::size_t steps) {
+    std::int64_t added = 0;
+    std::size_t room = size;
+    for (std::size_t i = 0; i < N; ++i) {
+        if (i == steps) checked.Require(added);
+        const std::size_t with = table.Replacements()[i].With.size();
+        added += static_cast<std::int64_t>(counts[i]) * (static_cast<std::int64_t>(with) - 1);
+        if (with > 1) room += counts[i] * (with - 1);
+    }
+    checked.Require(added);
+    return {static_cast<std::size_t>(static_cast<std::int64_t>(size) + added), room};
+}
+
+template <class Char, std::size_t N>
+ReplacedSize CountReplaced(ViewOf<Char> text, CheckedSize& checked, const byte_scan::ReplaceTable<N, Char>& table,
+                           std::size_t steps) {
+    const auto counts = byte_scan::CountEach(table.Bytes(), text.data(), text.data() + text.size());
+    return SizeReplaced<Char>(text.size(), counts, checked, table, steps);
+}
+
+// The most units a replacement of the table adds.
+template <std::size_t N, class Char>
+std::size_t MostAdded(const byte_scan::ReplaceTable<N, Char>& table) {
+    std::size_t most = 0;
+    for (const Replacement& r : table.Replacements()) most = std::max(most, r.With.size());
+    return most == 0 ? 0 : most - 1;
+}
+
+// The units a unit of the text becomes under the table: its replacement,
+// or the unit itself.
+template <std::size_t N, class Char>
+ViewOf<Char> ConvertedUnits(const byte_scan::ReplaceTable<N, Char>& table, const Char& unit) {
+    const auto& padded = table.Of(unit);
+    return padded.Replaced ? ViewOf<Char>(padded.Units.data(), padded.Length) : ViewOf<Char>(&unit, 1);
+}
+
+// A URL of the text that a table converts, found in the text before it is
+// converted (LinkPlanner) and answered Yes.
+struct PlannedLink {
+    std::size_t Start;   // index in the text of the URL's first unit
+    std::size_t End;     // index in the text after its last unit
+    std::size_t Length;  // of the URL once converted
+    std::size_t Amp;     // index in the converted URL of the "&amp;" whose "amp;" the href form drops, or NotFound
+};
+
+struct LinkPlan {
+    std::vector<PlannedLink> Links;
+    std::int64_t Added = 0;  // the units the anchors add
+};
+
+// Finds the URLs that LinkUrls finds in what the table makes of the text,
+// with the same questions in the same order, in the text itself: only the
+// units around each colon are looked at in their converted form, as the
+// replacements make them (br_conv_links.cpp). The text is looked at piece
+// by piece, so that a caller can count each piece while it is in the cache;
+// the sizes are not checked here.
+template <std::size_t N, class Char>
+class LinkPlanner {
+public:
+    LinkPlanner(ViewOf<Char> text, const byte_scan::ReplaceTable<N, Char>& table, const LeadByteSet& leadBytes,
+                const AskAboutUrl& ask);
+
+    // Looks at every colon before index end not looked at yet, asking about
+    // each URL found there (one may run past end); after the text's first
+    // NUL, at nothing more.
+    void ScanTo(std::size_t end);
+    LinkPlan TakePlan() { return std::move(plan_); }
+
+private:
+    void AtColon(std::size_t sep);
+    bool StartsOnTrailByte(std::size_t start);
+
+    ViewOf<Char> text_;
+    const byte_scan::ReplaceTable<N, Char>& table_;
+    const LeadByteSet& leadBytes_;
+    const AskAboutUrl& ask_;
+    std::size_t next_ = 0;  // where the search for colons goes on
+    std::size_t rest_ = 0;  // where the search resumed after the last URL
+    // The lead bytes counted before the last scheme tested since rest_.
+    std::size_t lastStart_ = NotFound;
+    std::size_t lastCount_ = 0;
+    bool ended_ = false;         // the first NUL is behind
+    std::basic_string<Char> url_;  // the converted URL, reused for every URL
+    Text href_;
+    LinkPlan plan_;
+};
+
+// The anchor around a URL: AnchorOpen, the href form, AnchorHrefEnd, the
+// URL, AnchorClose.
+inline constexpr Ascii AnchorOpen("<a href=\"");
+inline constexpr Ascii AnchorHrefEnd("\">");
+inline constexpr Ascii AnchorClose("</a>");
+
+// The units an anchor adds around its href form and link text.
+inline constexpr std::size_t AnchorOverhead = View("<a href=\"\"></a>").size();
+
+// A new text of size units from the allocator, written once by write
+// (given where to write, with room for WriteRoom units past the size): its
+// memory is never filled before.
+template <class String, class Write>
+String WrittenOnce(std::size_t size, const typename String::allocator_type& allocator, Write write) {
+    String result(allocator);
+    result.resize_and_overwrite(size + byte_scan::WriteRoom, [&](CharOf<String>* out, std::size_t) {
+        write(out);
+        return size;
+    });
+    return result;
+}
+
+// For converting a text in its own memory: moves its units to the end of
+// its first room units (within its capacity), where write reads them
+// while it writes from the front; write returns the size of what it wrote,
+// the text's new size. Only the pages up to room are touched, and none
+// is filled before it is written.
+template <class String, class Write>
+void ConvertAtEnd(String& text, std::size_t room, Write write) {
+    using Char = CharOf<String>;
     const std::size_t size = text.size();
-    text.resize(room);
-    CharOf<String>* const moved = text.data() + (room - size);
-    std::memmove(moved, text.data(), size * sizeof(CharOf<String>));
-    return ViewOf<CharOf<String>>(moved, size);
+    text.resize_and_overwrite(room, [&](Char* data, std::size_t) {
+        Char* const moved = data + (room - size);
+        std::memmove(moved, data, size * sizeof(Char));
+        return static_cast<std::size_t>(write(ViewOf<Char>(moved, size), data));
+    });
 }
 
 }  // namespace brhtml::br_conv::detail

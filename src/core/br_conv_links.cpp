@@ -1,6 +1,7 @@
 // The URL linker: finding each URL as the user's text reads it (never on
 // the second byte of a double-byte character, never after a NUL), one
-// question per URL, and the anchors written in one pass.
+// question per URL, and the anchors written in one pass; and the same
+// search on a text before it is converted, for the whole conversion.
 
 #include <algorithm>
 #include <array>
@@ -90,6 +91,12 @@ constexpr Ascii Https("https");
 constexpr Ascii Ftp("ftp");
 constexpr Ascii SchemeEnd("://");
 
+// The schemes, in the order they are tried at a "://".
+template <class Char>
+std::array<ViewOf<Char>, 3> Schemes() {
+    return {Http.As<Char>(), Https.As<Char>(), Ftp.As<Char>()};
+}
+
 // Index of the first URL prefix in a text already cut at its first NUL that
 // CharAwareFind would accept for its own prefix. All three prefixes end in
 // "://", which cannot overlap itself, and at most one of them can end at a
@@ -98,7 +105,7 @@ constexpr Ascii SchemeEnd("://");
 // three searches' results.
 template <class Char>
 std::size_t UrlStartIndex(ViewOf<Char> searched, const LeadByteSet& leadBytes) {
-    const ViewOf<Char> schemes[] = {Http.As<Char>(), Https.As<Char>(), Ftp.As<Char>()};
+    const std::array<ViewOf<Char>, 3> schemes = Schemes<Char>();
     TrailByteTest<Char> test(searched, leadBytes);
     const Char* const end = searched.data() + searched.size();
     for (const Char* colon = byte_scan::FindAny(Colon, searched.data(), end); colon != end;
@@ -138,11 +145,16 @@ constexpr Ascii LtEntity("&lt;");
 constexpr Ascii GtEntity("&gt;");
 constexpr Ascii AmpEntity("&amp;");
 
-// The entities that escaping makes of characters that end a URL.
+// Whether a text begins with one of the entities that escaping makes of
+// characters that end a URL, told by startsWith of each entity.
+template <class Char, class StartsWith>
+bool BeginsClosingEntity(StartsWith startsWith) {
+    return startsWith(QuotEntity.As<Char>()) || startsWith(LtEntity.As<Char>()) || startsWith(GtEntity.As<Char>());
+}
+
 template <class Char>
 bool BeginsClosingEntity(ViewOf<Char> text) {
-    return text.starts_with(QuotEntity.As<Char>()) || text.starts_with(LtEntity.As<Char>()) ||
-           text.starts_with(GtEntity.As<Char>());
+    return BeginsClosingEntity<Char>([text](ViewOf<Char> entity) { return text.starts_with(entity); });
 }
 
 template <class Char>
@@ -172,9 +184,6 @@ struct Link {
     std::size_t Amp;     // index in the URL of the "&amp;" whose "amp;" the href form drops, or NotFound
 };
 
-constexpr Ascii AnchorOpen("<a href=\"");
-constexpr Ascii AnchorHrefEnd("\">");
-constexpr Ascii AnchorClose("</a>");
 
 // Writes the text with an anchor around each link from out on and returns
 // the end. out may lie before the text in the same buffer by at least the
@@ -202,8 +211,6 @@ Char* WriteLinked(ViewOf<Char> text, const std::vector<Link>& links, Char* out) 
     return out;
 }
 
-// The units an anchor adds around its href form and link text.
-constexpr std::size_t AnchorOverhead = View("<a href=\"\"></a>").size();
 
 // The href form as the question's text. A URL's units are all ASCII, so a
 // UTF-16 URL's bytes are its units narrowed: those of its WTF-8 form.
@@ -254,15 +261,186 @@ String LinkIn(String text, const LeadByteSet& leadBytes, const AskAboutUrl& ask)
     const std::size_t linkedSize = input.size() + static_cast<std::size_t>(added);
     if (linkedSize <= text.capacity()) {
         // In the text's own memory.
-        const ViewOf<Char> moved = MoveToEnd(text, linkedSize);
-        WriteLinked(moved, links, text.data());
+        ConvertAtEnd(text, linkedSize, [&](ViewOf<Char> moved, Char* out) {
+            WriteLinked(moved, links, out);
+            return linkedSize;
+        });
         return text;
     }
-    String output(text.get_allocator());
-    output.resize(linkedSize);
-    WriteLinked(input, links, output.data());
-    return output;
+    return WrittenOnce<String>(linkedSize, text.get_allocator(), [&](Char* out) { WriteLinked(input, links, out); });
 }
+
+// The converted text read around places of the text it is made from, as
+// LinkPlanner needs it. A carriage return becomes nothing, so every walk
+// steps over it; every other unit becomes one or more units. Every
+// replacement of more than one unit ends in ';' or a line feed, neither
+// a letter nor a unit the URL search needs after it, so a scheme starts and
+// a URL ends only where the units of one unit of the text end and those of
+// the next begin.
+template <std::size_t N, class Char>
+class ConvertedReader {
+public:
+    ConvertedReader(ViewOf<Char> text, const byte_scan::ReplaceTable<N, Char>& table) : text_(text), table_(table) {}
+
+    ViewOf<Char> UnitsOf(std::size_t index) const { return ConvertedUnits(table_, text_[index]); }
+
+    // Whether what the units from index on become begins with pattern.
+    bool StartsWith(std::size_t index, ViewOf<Char> pattern) const {
+        std::size_t matched = 0;
+        for (; matched < pattern.size() && index < text_.size(); ++index) {
+            for (Char unit : UnitsOf(index)) {
+                if (matched == pattern.size()) return true;
+                if (unit != pattern[matched++]) return false;
+            }
+        }
+        return matched == pattern.size();
+    }
+
+    // Where the units from that index up to before end become, back to
+    // from, exactly pattern at their end: the index of the unit that begins
+    // it, or NotFound.
+    std::size_t StartOfEnding(std::size_t from, std::size_t end, ViewOf<Char> pattern) const {
+        std::size_t left = pattern.size();
+        for (std::size_t index = end; index > from; --index) {
+            const ViewOf<Char> units = UnitsOf(index - 1);
+            for (std::size_t k = units.size(); k > 0; --k) {
+                if (left == 0) return NotFound;  // ends inside a replacement
+                if (units[k - 1] != pattern[--left]) return NotFound;
+            }
+            if (left == 0) return index - 1;
+        }
+        return NotFound;
+    }
+
+private:
+    ViewOf<Char> text_;
+    const byte_scan::ReplaceTable<N, Char>& table_;
+};
+
+constexpr byte_scan::ByteSet<2> ColonOrNul{':', 0};
+
+}  // namespace
+
+namespace detail {
+
+// As LinkIn on the converted text: the same "://" walked, the same schemes
+// tried in the same order, the same lead bytes counted back to where the
+// search resumed (TrailByteTest, with the count of the last start tested
+// kept), the same URL characters and the same questions; indices are the
+// text's, lengths the converted text's.
+template <std::size_t N, class Char>
+LinkPlanner<N, Char>::LinkPlanner(ViewOf<Char> text, const byte_scan::ReplaceTable<N, Char>& table,
+                                  const LeadByteSet& leadBytes, const AskAboutUrl& ask)
+    : text_(text), table_(table), leadBytes_(leadBytes), ask_(ask) {}
+
+template <std::size_t N, class Char>
+void LinkPlanner<N, Char>::ScanTo(std::size_t end) {
+    const Char* const begin = text_.data();
+    // The units before the first NUL, which the conversion keeps as it is.
+    while (!ended_ && next_ < end) {
+        const Char* const found = byte_scan::FindAny(ColonOrNul, begin + next_, begin + end);
+        if (found == begin + end) {
+            next_ = end;
+            return;
+        }
+        if (*found == Char(0)) {
+            ended_ = true;
+            return;
+        }
+        const auto colon = static_cast<std::size_t>(found - begin);
+        next_ = colon + 1;
+        AtColon(colon);
+        next_ = std::max(next_, rest_);
+    }
+}
+
+template <std::size_t N, class Char>
+bool LinkPlanner<N, Char>::StartsOnTrailByte(std::size_t index) {
+    if constexpr (!std::is_same_v<Char, char>) {
+        return false;
+    } else {
+        std::size_t count = 0;
+        for (std::size_t i = index; i > rest_; --i) {
+            if (i == lastStart_) {
+                count += lastCount_;
+                break;
+            }
+            const ViewOf<Char> units = ConvertedUnits(table_, text_[i - 1]);
+            std::size_t lead = 0;
+            while (lead < units.size() && leadBytes_.IsLead(units[units.size() - 1 - lead])) ++lead;
+            count += lead;
+            if (lead != units.size()) break;
+        }
+        lastStart_ = index;
+        lastCount_ = count;
+        return count % 2 == 1;
+    }
+}
+
+template <std::size_t N, class Char>
+void LinkPlanner<N, Char>::AtColon(std::size_t sep) {
+    const ConvertedReader<N, Char> converted(text_, table_);
+    // The "//" of the "://" after the colon.
+    if (!converted.StartsWith(sep + 1, SchemeEnd.As<Char>().substr(1))) return;
+    std::size_t start = NotFound;
+    for (ViewOf<Char> scheme : Schemes<Char>()) {
+        start = converted.StartOfEnding(rest_, sep, scheme);
+        if (start == NotFound) continue;
+        if (StartsOnTrailByte(start)) return;
+        break;
+    }
+    if (start == NotFound) return;
+
+    // The URL's units as converted: an "&" of the text stays one or
+    // becomes "&amp;", which never closes it; a carriage return becomes
+    // nothing; every other unit that converts begins with a unit that is no
+    // URL character or with an "&" that closes it. The runs between are
+    // the text's own units.
+    const bool escapes = table_.Of(Char('&')).Replaced;
+    url_.clear();
+    std::size_t run = start;
+    std::size_t i = start;
+    for (; i < text_.size(); ++i) {
+        const Char unit = text_[i];
+        if (unit == Char('&')) {
+            if (!escapes) {
+                // The "&" stays as it is, and may begin an entity.
+                if (BeginsClosingEntity<Char>(
+                        [&](ViewOf<Char> entity) { return converted.StartsWith(i, entity); }))
+                    break;
+                continue;
+            }
+        } else if (unit != Char('\r')) {
+            if (!IsUrlChar(unit)) break;
+            continue;
+        }
+        url_.append(text_.substr(run, i - run));
+        if (unit == Char('&')) url_.append(AmpEntity.As<Char>());
+        run = i + 1;
+    }
+    url_.append(text_.substr(run, i - run));
+    const std::size_t amp = CharAwareIndex(AmpEntity.As<Char>(), ViewOf<Char>(url_), leadBytes_);
+    href_.clear();
+    for (ViewOf<Char> piece : HrefForm(ViewOf<Char>(url_), amp)) AppendHref(href_, piece);
+    if (ask_(href_)) {
+        plan_.Links.push_back({start, i, url_.size(), amp});
+        const std::size_t hrefLength = url_.size() - (amp == NotFound ? 0 : 4);
+        plan_.Added += static_cast<std::int64_t>(AnchorOverhead + hrefLength);
+    }
+    // The search resumes after the URL, its lead bytes counted back to there.
+    rest_ = i;
+    lastStart_ = NotFound;
+    lastCount_ = 0;
+}
+
+template class LinkPlanner<2, char>;
+template class LinkPlanner<6, char>;
+template class LinkPlanner<2, char16_t>;
+template class LinkPlanner<6, char16_t>;
+
+}  // namespace detail
+
+namespace {
 
 // Position of an index into a text whose length has been checked.
 Pos PosOf(std::size_t index) { return index == NotFound ? 0 : static_cast<Pos>(index + 1); }

@@ -18,74 +18,16 @@ namespace brhtml::br_conv {
 namespace {
 
 using namespace detail;
-using byte_scan::Replacement;
-
-constexpr std::array<Replacement, 4> Entities{{
-    {'"', "&quot;"},
-    {'&', "&amp;"},
-    {'<', "&lt;"},
-    {'>', "&gt;"},
-}};
-
-constexpr std::array<Replacement, 2> LineBreaks{{
-    {'\n', "<br>\r\n"},
-    {'\r', ""},
-}};
-
-// Both tables in one: their bytes are disjoint and no replacement holds a
-// byte of the other table, so one pass gives what the two give in turn.
-constexpr std::array<Replacement, 6> EntitiesAndLineBreaks{{
-    Entities[0], Entities[1], Entities[2], Entities[3], LineBreaks[0], LineBreaks[1],
-}};
-
-static_assert(byte_scan::ReplaceTable<6>::Fits(EntitiesAndLineBreaks));
-
-template <class Char>
-const byte_scan::ReplaceTable<4, Char> SpecialCharReplacer(Entities);
-template <class Char>
-const byte_scan::ReplaceTable<2, Char> LineBreakReplacer(LineBreaks);
-template <class Char>
-const byte_scan::ReplaceTable<6, Char> SpecialCharOrLineBreakReplacer(EntitiesAndLineBreaks);
-
-// The units of the table in a text, counted before anything is written.
-// Size is the result's; Room what converting in the text's own memory takes:
-// its size plus every unit the replacements add before any removal, as the
-// unread rest must stay ahead of what is written.
-struct ReplacedSize {
-    std::size_t Size;
-    std::size_t Room;
-};
-
-// The first `steps` entries of the table make an intermediate text of their
-// own (the escaped text before its line breaks are converted), which must
-// fit a text as well.
-template <class Char, std::size_t N>
-ReplacedSize CountReplaced(ViewOf<Char> text, CheckedSize& checked, const byte_scan::ReplaceTable<N, Char>& table,
-                           std::size_t steps) {
-    const auto counts = byte_scan::CountEach(table.Bytes(), text.data(), text.data() + text.size());
-    std::int64_t added = 0;
-    std::size_t room = text.size();
-    for (std::size_t i = 0; i < N; ++i) {
-        if (i == steps) checked.Require(added);
-        const std::size_t with = table.Replacements()[i].With.size();
-        added += static_cast<std::int64_t>(counts[i]) * (static_cast<std::int64_t>(with) - 1);
-        if (with > 1) room += counts[i] * (with - 1);
-    }
-    checked.Require(added);
-    return {static_cast<std::size_t>(static_cast<std::int64_t>(text.size()) + added), room};
-}
 
 // The text with every unit of the table replaced, in a new text of the
-// size counted before, allocated once with the allocator.
+// size counted before, allocated once with the allocator and written once.
 template <class String, std::size_t N>
 String WriteReplacedCopy(ViewOf<CharOf<String>> text, std::size_t size,
                          const byte_scan::ReplaceTable<N, CharOf<String>>& table,
                          const typename String::allocator_type& allocator) {
-    String result(allocator);
-    result.resize(size + byte_scan::WriteRoom);
-    byte_scan::WriteReplaced(table, text.data(), text.data() + text.size(), result.data());
-    result.resize(size);
-    return result;
+    return WrittenOnce<String>(size, allocator, [&](CharOf<String>* out) {
+        byte_scan::WriteReplaced(table, text.data(), text.data() + text.size(), out);
+    });
 }
 
 // The text with every unit of the table replaced, in a new text allocated
@@ -112,9 +54,10 @@ String ReplaceEachInPlace(String&& text, const byte_scan::ReplaceTable<N, CharOf
     const ReplacedSize counted = CountReplaced<Char>(text, checked, table, steps);
     const std::size_t room = counted.Room + byte_scan::WriteRoom;
     if (room > text.capacity()) return WriteReplacedCopy<String>(text, counted.Size, table, text.get_allocator());
-    const ViewOf<Char> moved = MoveToEnd(text, room);
-    const Char* const end = byte_scan::WriteReplaced(table, moved.data(), moved.data() + moved.size(), text.data());
-    text.resize(static_cast<std::size_t>(end - text.data()));
+    ConvertAtEnd(text, room, [&](ViewOf<Char> moved, Char* out) {
+        byte_scan::WriteReplaced(table, moved.data(), moved.data() + moved.size(), out);
+        return counted.Size;
+    });
     return std::move(text);
 }
 

@@ -301,10 +301,15 @@ inline Patterns<N> MakePatterns(const ByteSet<N>& set) {
 // One bit for each byte of the block that belongs to a unit in the set:
 // one per unit for bytes, two per unit for UTF-16.
 template <CodeUnit Char, std::size_t N>
-inline int HitMask(const Patterns<N>& patterns, __m128i block) {
+inline __m128i Hits(const Patterns<N>& patterns, __m128i block) {
     __m128i hits = _mm_setzero_si128();
     ForEachIndex<N>([&](auto i) { hits = _mm_or_si128(hits, Equal<Char>(block, patterns.Of[i])); });
-    return _mm_movemask_epi8(hits);
+    return hits;
+}
+
+template <CodeUnit Char, std::size_t N>
+inline int HitMask(const Patterns<N>& patterns, __m128i block) {
+    return _mm_movemask_epi8(Hits<Char>(patterns, block));
 }
 
 // The units before the first hit of a mask that has one.
@@ -333,10 +338,21 @@ inline std::int64_t LaneSum(__m128i lanes) {
 
 }  // namespace detail
 
+// Four blocks a turn are tested together while four are left; the block
+// that holds the first hit is then found one block at a time. Inlined like
+// the shorter loop before it: GCC 12 takes a call with the pointers of a
+// short string for a read of its unset bytes.
 template <std::size_t N, CodeUnit Char>
-inline const Char* FindAny(const ByteSet<N>& set, const Char* p, const Char* end) {
+[[gnu::always_inline]] inline const Char* FindAny(const ByteSet<N>& set, const Char* p, const Char* end) {
     constexpr auto step = static_cast<std::ptrdiff_t>(detail::BlockUnits<Char>);
     const auto patterns = detail::MakePatterns<Char>(set);
+    for (; end - p >= 4 * step; p += 4 * step) {
+        const __m128i hits = _mm_or_si128(_mm_or_si128(detail::Hits<Char>(patterns, detail::Load(p)),
+                                                       detail::Hits<Char>(patterns, detail::Load(p + step))),
+                                          _mm_or_si128(detail::Hits<Char>(patterns, detail::Load(p + 2 * step)),
+                                                       detail::Hits<Char>(patterns, detail::Load(p + 3 * step))));
+        if (_mm_movemask_epi8(hits) != 0) break;
+    }
     for (; end - p >= step; p += step) {
         const int mask = detail::HitMask<Char>(patterns, detail::Load(p));
         if (mask != 0) return p + detail::UnitsBefore<Char>(mask);
@@ -372,11 +388,14 @@ inline std::array<std::size_t, N> CountEach(const ByteSet<N>& set, const Char* p
     const auto patterns = detail::MakePatterns<Char>(set);
     std::array<std::size_t, N> counts{};
     while (end - p >= step) {
-        // A match compares to -1, so subtracting it adds one.
+        // A match compares to -1, so subtracting it adds one. The blocks of
+        // a round are known before it, so that its loops have one end each:
+        // four blocks a turn, which the compiler keeps in registers, then
+        // the rest one by one.
         detail::Patterns<N> lanes;
         detail::ForEachIndex<N>([&](auto i) { lanes.Of[i] = _mm_setzero_si128(); });
-        for (int round = 0; round < rounds && end - p >= step; ++round, p += step) {
-            const __m128i block = detail::Load(p);
+        const auto count = [&](const Char* at) {
+            const __m128i block = detail::Load(at);
             detail::ForEachIndex<N>([&](auto i) {
                 const __m128i hit = detail::Equal<Char>(block, patterns.Of[i]);
                 if constexpr (std::is_same_v<Char, char>) {
@@ -385,7 +404,13 @@ inline std::array<std::size_t, N> CountEach(const ByteSet<N>& set, const Char* p
                     lanes.Of[i] = _mm_sub_epi16(lanes.Of[i], hit);
                 }
             });
+        };
+        const std::ptrdiff_t blocks = std::min<std::ptrdiff_t>(rounds, (end - p) / step);
+        const Char* const roundEnd = p + blocks * step;
+        for (const Char* const fours = p + blocks / 4 * 4 * step; p != fours; p += 4 * step) {
+            detail::ForEachIndex<4>([&](auto k) { count(p + k * step); });
         }
+        for (; p != roundEnd; p += step) count(p);
         detail::ForEachIndex<N>(
             [&](auto i) { counts[i] += static_cast<std::size_t>(detail::LaneSum<Char>(lanes.Of[i])); });
     }
@@ -402,12 +427,34 @@ inline Char* StoreReplacement(const typename ReplaceTable<N, Char>::Padded& padd
     return out + padded.Length;
 }
 
+// Block by block, without leaving the loop for a replaced unit: each block
+// is stored whole, and after each replacement in it the rest of the block
+// is stored again behind the replacement, so that a block with a line break
+// or an entity costs a few stores rather than a new scan. The rest is
+// loaded from the unit after the replaced one, up to a block further on: a
+// block is taken only while two are left. Every store lies within
+// WriteRoom units past what is written, and in place each one ends before
+// the unread input, as the gap never falls below WriteRoom.
 template <std::size_t N, CodeUnit Char>
 inline Char* WriteReplaced(const ReplaceTable<N, Char>& table, const Char* p, const Char* end, Char* out) {
-    return byte_scan::detail::WriteReplaced(
-        table, p, end, out,
-        [](const ByteSet<N>& set, const Char* from, const Char* to, Char*& o) { return CopyUntilAny(set, from, to, o); },
-        [](const typename ReplaceTable<N, Char>::Padded& padded, Char* o) { return StoreReplacement<N, Char>(padded, o); });
+    constexpr auto step = static_cast<std::ptrdiff_t>(detail::BlockUnits<Char>);
+    const auto patterns = detail::MakePatterns<Char>(table.Bytes());
+    for (; end - p >= 2 * step; p += step) {
+        const __m128i block = detail::Load(p);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), block);
+        auto mask = static_cast<unsigned>(detail::HitMask<Char>(patterns, block));
+        std::size_t done = 0;  // units of the block at out and before
+        while (mask != 0) {
+            const std::size_t at = detail::UnitsBefore<Char>(static_cast<int>(mask));
+            out = StoreReplacement<N, Char>(table.Of(p[at]), out + (at - done));
+            done = at + 1;
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out), detail::Load(p + done));
+            // The unit's bits: one for a byte, two for a UTF-16 unit.
+            for (std::size_t bit = 0; bit < sizeof(Char); ++bit) mask &= mask - 1;
+        }
+        out += static_cast<std::size_t>(step) - done;
+    }
+    return scalar::WriteReplaced(table, p, end, out);
 }
 
 inline std::size_t Wtf8Length(const char16_t* p, const char16_t* end) {

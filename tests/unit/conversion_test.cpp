@@ -56,8 +56,8 @@ TEST(ConvertText, Cases) {
 
 // A text held elsewhere (the clipboard's, where the system holds it) is
 // converted into the memory given, with the questions and the result of the
-// in-place route, in one allocation unless a link needs a larger text; an
-// ASCII text as UTF-16 code units gives the units of the same text.
+// in-place route, in one allocation, links and all; an ASCII text as UTF-16
+// code units gives the units of the same text.
 bool IsAscii(const Text& text) {
     return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
@@ -75,7 +75,7 @@ TEST(ConvertText, IntoMemoryGivenAsInPlace) {
         {"escaped", "<b> & " + longText, {true}, 1},
         {"not escaped", "<b> & " + longText, {false}, 1},
         {"a link declined", longText + "http://x.jp/", {false}, 1},
-        {"a link taken grows the text once", longText + "http://x.jp/?a", {true}, 2},
+        {"a link taken: still one allocation", longText + "http://x.jp/?a", {true}, 1},
         {"a URL after a lead byte is no URL", longText + "\x83" "http://x", {}, 1},
     };
     for (const Case& c : cases) {

@@ -8,7 +8,8 @@ BRHTML_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 # Chromium, which opens the pages the exe writes and copies a page for the
 # exe; xclip and xdotool, which copy and paste as X11 programs and press
 # Chromium's keys; Python's YAML module, which writes and checks the release
-# manifests.
+# manifests; valgrind, whose callgrind counts the instructions of the hot
+# operations (tools/instructions).
 BRHTML_BUILD_PACKAGES=(
     cmake ninja-build g++ libgtest-dev libbenchmark-dev
     g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev
@@ -16,6 +17,7 @@ BRHTML_BUILD_PACKAGES=(
     clang libclang-rt-14-dev
     chromium xclip xdotool
     python3 python3-yaml
+    valgrind
 )
 # Packages only the tests need beyond those: LibreOffice's Writer and Calc,
 # office programs whose copies the exe converts.

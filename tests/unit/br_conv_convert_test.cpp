@@ -1,0 +1,109 @@
+// The whole conversion of the modes (ConvertAndLinkUrls) finds its URLs in
+// the text before it is converted: the rows are the places where the
+// converted text differs from the text around a URL, each in every form.
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <memory_resource>
+#include <string>
+#include <vector>
+
+#include "core/br_conv.h"
+#include "fakes/fake_platform.h"
+#include "test_util.h"
+
+namespace brhtml {
+namespace {
+
+using br_conv::ConvertAndLinkUrls;
+using test::Hex;
+using test::ScriptedAsk;
+using test::Units;
+
+struct WholeCase {
+    const char* Shows;
+    Text In;
+    bool Escape;
+    LeadByteSet Lead;
+    std::deque<bool> Answers;
+    std::vector<Text> Asked;
+    Text Out;
+};
+
+std::u16string Widened(const Text& bytes) {
+    std::u16string units;
+    for (char c : bytes) units += static_cast<char16_t>(static_cast<unsigned char>(c));
+    return units;
+}
+
+bool HasLeadBytes(const LeadByteSet& set) {
+    for (unsigned b = 0; b < 256; ++b)
+        if (set.IsLead(static_cast<unsigned char>(b))) return true;
+    return false;
+}
+
+TEST(ConvertAndLinkUrls, FindsTheUrlsOfTheConvertedText) {
+    const LeadByteSet none;
+    const LeadByteSet cp932 = LeadByteSet::Cp932();
+    const std::vector<WholeCase> cases = {
+        {"a carriage return inside the scheme is dropped first", "ht\rtp://x", false, none, {true}, {"http://x"},
+         "<a href=\"http://x\">http://x</a>"},
+        {"and one between the colon and the slashes", "http:\r//x", false, none, {true}, {"http://x"},
+         "<a href=\"http://x\">http://x</a>"},
+        {"and one inside the URL", "http://a\rb c", false, none, {true}, {"http://ab"},
+         "<a href=\"http://ab\">http://ab</a> c"},
+        {"a line break ends the URL", "http://a\r\nb", false, none, {true}, {"http://a"},
+         "<a href=\"http://a\">http://a</a><br>\r\nb"},
+        {"escaped, an & continues the URL and the href takes the first back", "http://x/?a&b&c", true, none, {true},
+         {"http://x/?a&b&amp;c"}, "<a href=\"http://x/?a&b&amp;c\">http://x/?a&amp;b&amp;c</a>"},
+        {"escaped, a quotation mark ends the URL", "http://x\"y", true, none, {true}, {"http://x"},
+         "<a href=\"http://x\">http://x</a>&quot;y"},
+        {"not escaped, the text's own &quot; ends it, also split by a carriage return", "http://x&\rquot;y", false,
+         none, {true}, {"http://x"}, "<a href=\"http://x\">http://x</a>&quot;y"},
+        {"escaped, the text's own &quot; becomes &amp;quot; and stays in the URL", "http://x&quot;y", true, none,
+         {true}, {"http://x&quot;y"}, "<a href=\"http://x&quot;y\">http://x&amp;quot;y</a>"},
+        {"a lead byte before the scheme once the carriage return between is dropped", "\x83\rhttp://x", false, cp932,
+         {}, {}, "\x83http://x"},
+        {"a replacement that ends in a lead byte of the set", "<http://x", true, LeadByteSet({{';', ';'}}), {}, {},
+         "&lt;http://x"},
+        {"the search ends at the first NUL", Text("a\0http://x", 10), false, none, {}, {}, Text("a\0http://x", 10)},
+        {"a URL answered No stays as it is, the next is asked", "http://a\r\nftp://b", false, none, {false, true},
+         {"http://a", "ftp://b"}, "http://a<br>\r\n<a href=\"ftp://b\">ftp://b</a>"},
+    };
+    for (const WholeCase& c : cases) {
+        SCOPED_TRACE(c.Shows);
+        {
+            ScriptedAsk ask(c.Answers);
+            test::CountingMemory memory;
+            const std::pmr::string out = ConvertAndLinkUrls(std::string_view(c.In), c.Escape, c.Lead, ask.Fn(), &memory);
+            EXPECT_EQ(Hex(Text(out)), Hex(c.Out)) << "into new memory";
+            EXPECT_EQ(ask.Questions, c.Asked);
+            EXPECT_LE(memory.Allocations, 1);
+        }
+        for (const std::size_t room : {std::size_t{0}, c.In.size() * 8 + 64}) {
+            ScriptedAsk ask(c.Answers);
+            Text text;
+            text.reserve(room);
+            text = c.In;
+            if (room == 0) text.shrink_to_fit();
+            const char* const buffer = text.data();
+            const Text out = ConvertAndLinkUrls(std::move(text), c.Escape, c.Lead, ask.Fn());
+            EXPECT_EQ(Hex(out), Hex(c.Out)) << "with room " << room;
+            EXPECT_EQ(ask.Questions, c.Asked);
+            if (room != 0) {
+                EXPECT_EQ(out.data(), buffer) << "copied despite the room";
+            }
+        }
+        // UTF-16 code units have no lead bytes.
+        if (HasLeadBytes(c.Lead)) continue;
+        ScriptedAsk ask(c.Answers);
+        const std::pmr::u16string units =
+            ConvertAndLinkUrls(Widened(c.In), c.Escape, ask.Fn(), std::pmr::new_delete_resource());
+        EXPECT_EQ(Units(std::u16string(units)), Units(Widened(c.Out))) << "as UTF-16";
+        EXPECT_EQ(ask.Questions, c.Asked);
+    }
+}
+
+}  // namespace
+}  // namespace brhtml
