@@ -30,7 +30,7 @@ Text WithRoom(std::size_t capacity, const Text& text) {
     return roomy;
 }
 
-Text WithRoom(const Text& text) { return WithRoom(text.size() * 6, text); }
+Text WithRoom(const Text& text) { return WithRoom(text.size() * br_conv::LargestExpansion, text); }
 
 void CheckEscape(const Text& text) {
     const Text escaped = brhtml::reference::RefEscapeSpecialChars(text);
@@ -74,8 +74,9 @@ void CheckLinks(const Text& text, const LeadByteSet& lead, Input& input) {
     // Every answer No: the text comes back as it was.
     std::size_t questions = 0;
     BRHTML_FUZZ_CHECK(br_conv::LinkUrls(text, lead, [&](const Text& href) {
-                          BRHTML_FUZZ_CHECK(href.starts_with("http://") || href.starts_with("https://") ||
-                                            href.starts_with("ftp://"));
+                          BRHTML_FUZZ_CHECK(std::any_of(std::begin(br_conv::UrlPrefixes),
+                                                                        std::end(br_conv::UrlPrefixes),
+                                                                        [&](std::string_view p) { return href.starts_with(p); }));
                           ++questions;
                           return false;
                       }) == text);
@@ -138,7 +139,7 @@ void CheckUtf16(const std::u16string& units, const std::vector<std::uint8_t>& an
     BRHTML_FUZZ_CHECK(Outcome<bool>([&] { return br_conv::HasSpecialChars(units); }) ==
                       Outcome<bool>([&] { return br_conv::HasSpecialChars(Utf16ToWtf8(units)); }));
 
-    const std::size_t rooms[] = {br_conv::CapacityToConvert(units.size()), units.size() * 6 + 16, 0};
+    const std::size_t rooms[] = {br_conv::CapacityToConvert(units.size()), units.size() * br_conv::LargestExpansion + 16, 0};
     const auto escaped = viaWtf8([](Text text) { return br_conv::EscapeAndConvertLineBreaks(std::move(text)); });
     const auto broken = viaWtf8([](Text text) { return br_conv::ConvertLineBreaks(std::move(text)); });
     for (std::size_t room : rooms) {

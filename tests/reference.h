@@ -43,8 +43,8 @@ inline Pos RefCharAwareFind(const Text& pattern, const Text& text, const LeadByt
 
 inline Pos RefFindUrlStart(const Text& text, const LeadByteSet& lead) {
     Pos best = 0;
-    for (const char* prefix : {"http://", "https://", "ftp://"}) {
-        const Pos p = RefCharAwareFind(prefix, text, lead);
+    for (const std::string_view prefix : br_conv::UrlPrefixes) {
+        const Pos p = RefCharAwareFind(Text(prefix), text, lead);
         if (p > 0 && (best == 0 || p < best)) best = p;
     }
     return best;

@@ -94,6 +94,17 @@ std::pmr::u16string ConvertAndLinkUrls(std::u16string_view units, bool escape, c
 // otherwise.
 Text ConvertAndLinkUrls(Text&& text, bool escape, const LeadByteSet& leadBytes, const AskAboutUrl& ask);
 
+// The prefixes that begin a URL: a scheme and the "://" every one ends in
+// (the search walks each "://" once for all of them). The linker, its
+// reference, the fuzz property and the tests' texts take them from here.
+inline constexpr std::string_view UrlPrefixes[] = {"http://", "https://", "ftp://"};
+inline constexpr std::string_view UrlSchemeEnd = "://";
+
+// The most units one unit of a text becomes when it is escaped and its line
+// breaks converted ("&quot;", "<br>\r\n"): room for that many a unit holds
+// any conversion in place.
+inline constexpr std::size_t LargestExpansion = 6;
+
 // Position of the first occurrence of pattern in text that lies before the
 // text's first NUL and does not begin on the second byte of a double-byte
 // character; 0 if none or if either is empty. Bytes are compared exactly.

@@ -126,6 +126,13 @@ inline constexpr std::array<Replacement, 6> EntitiesAndLineBreaks{{
 
 static_assert(byte_scan::ReplaceTable<6>::Fits(EntitiesAndLineBreaks));
 
+constexpr std::size_t LongestReplacement() {
+    std::size_t longest = 0;
+    for (const Replacement& r : EntitiesAndLineBreaks) longest = std::max(longest, r.With.size());
+    return longest;
+}
+static_assert(LongestReplacement() == LargestExpansion, "br_conv.h's LargestExpansion is the longest replacement");
+
 template <class Char>
 inline const byte_scan::ReplaceTable<4, Char> SpecialCharReplacer(Entities);
 template <class Char>

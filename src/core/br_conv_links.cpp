@@ -86,15 +86,68 @@ std::size_t CharAwareIndex(ViewOf<Char> pattern, ViewOf<Char> text, const LeadBy
     return NotFound;
 }
 
-constexpr Ascii Http("http");
-constexpr Ascii Https("https");
-constexpr Ascii Ftp("ftp");
 constexpr Ascii SchemeEnd("://");
+static_assert(UrlSchemeEnd == View("://"));
+
+// An ASCII text of up to 15 units, made at compile time from a view, in
+// either unit type.
+struct AsciiForms {
+    char Bytes[15]{};
+    char16_t Units[15]{};
+    std::size_t Size = 0;
+
+    constexpr AsciiForms() = default;
+    constexpr explicit AsciiForms(View text) : Size(text.size()) {
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            Bytes[i] = text[i];
+            Units[i] = static_cast<char16_t>(text[i]);
+        }
+    }
+    template <class Char>
+    constexpr ViewOf<Char> As() const {
+        if constexpr (std::is_same_v<Char, char>) {
+            return {Bytes, Size};
+        } else {
+            return {Units, Size};
+        }
+    }
+};
+
+constexpr std::size_t SchemeCount = std::size(UrlPrefixes);
+
+// The schemes of UrlPrefixes, the "://" they end in taken off. The walk over
+// the "://" (UrlStartIndex, LinkPlanner::AtColon) holds because every prefix
+// ends in it and no scheme ends in another, so that at most one of them ends
+// at a given "://".
+constexpr std::array<AsciiForms, SchemeCount> MakeSchemes() {
+    std::array<AsciiForms, SchemeCount> schemes{};
+    for (std::size_t i = 0; i < SchemeCount; ++i) {
+        const View prefix = UrlPrefixes[i];
+        schemes[i] = AsciiForms(prefix.substr(0, prefix.size() - UrlSchemeEnd.size()));
+    }
+    return schemes;
+}
+
+constexpr bool PrefixesFitTheWalk() {
+    for (const View prefix : UrlPrefixes) {
+        if (prefix.size() <= UrlSchemeEnd.size() || !prefix.ends_with(UrlSchemeEnd) || prefix.size() > 15) return false;
+        if (prefix.substr(0, prefix.size() - UrlSchemeEnd.size()).find(':') != View::npos) return false;
+    }
+    for (const View a : UrlPrefixes)
+        for (const View b : UrlPrefixes)
+            if (a != b && a.ends_with(b)) return false;
+    return true;
+}
+static_assert(PrefixesFitTheWalk(), "every URL prefix is a scheme without ':' and the \"://\", none ending another");
+
+constexpr std::array<AsciiForms, SchemeCount> SchemeTable = MakeSchemes();
 
 // The schemes, in the order they are tried at a "://".
 template <class Char>
-std::array<ViewOf<Char>, 3> Schemes() {
-    return {Http.As<Char>(), Https.As<Char>(), Ftp.As<Char>()};
+std::array<ViewOf<Char>, SchemeCount> Schemes() {
+    std::array<ViewOf<Char>, SchemeCount> schemes;
+    for (std::size_t i = 0; i < SchemeCount; ++i) schemes[i] = SchemeTable[i].template As<Char>();
+    return schemes;
 }
 
 // Index of the first URL prefix in a text already cut at its first NUL that
@@ -105,7 +158,7 @@ std::array<ViewOf<Char>, 3> Schemes() {
 // three searches' results.
 template <class Char>
 std::size_t UrlStartIndex(ViewOf<Char> searched, const LeadByteSet& leadBytes) {
-    const std::array<ViewOf<Char>, 3> schemes = Schemes<Char>();
+    const std::array<ViewOf<Char>, SchemeCount> schemes = Schemes<Char>();
     TrailByteTest<Char> test(searched, leadBytes);
     const Char* const end = searched.data() + searched.size();
     for (const Char* colon = byte_scan::FindAny(Colon, searched.data(), end); colon != end;
@@ -140,16 +193,36 @@ bool IsUrlChar(Char c) {
     return value < UrlChars.size() && UrlChars[value];
 }
 
-constexpr Ascii QuotEntity("&quot;");
-constexpr Ascii LtEntity("&lt;");
-constexpr Ascii GtEntity("&gt;");
 constexpr Ascii AmpEntity("&amp;");
+
+// The entities escaping makes of characters that end a URL: those of the
+// escape table (Entities) whose character is no URL character.
+constexpr std::size_t ClosingEntityCount() {
+    std::size_t count = 0;
+    for (const Replacement& r : Entities)
+        if (!UrlChars[r.Byte]) ++count;
+    return count;
+}
+
+constexpr std::array<AsciiForms, ClosingEntityCount()> MakeClosingEntities() {
+    std::array<AsciiForms, ClosingEntityCount()> entities{};
+    std::size_t n = 0;
+    for (const Replacement& r : Entities)
+        if (!UrlChars[r.Byte]) entities[n++] = AsciiForms(r.With);
+    return entities;
+}
+
+constexpr std::array<AsciiForms, ClosingEntityCount()> ClosingEntities = MakeClosingEntities();
+// The "&amp;" of the URL's "&", which stays in it.
+static_assert(UrlChars['&']);
 
 // Whether a text begins with one of the entities that escaping makes of
 // characters that end a URL, told by startsWith of each entity.
 template <class Char, class StartsWith>
 bool BeginsClosingEntity(StartsWith startsWith) {
-    return startsWith(QuotEntity.As<Char>()) || startsWith(LtEntity.As<Char>()) || startsWith(GtEntity.As<Char>());
+    for (const AsciiForms& entity : ClosingEntities)
+        if (startsWith(entity.template As<Char>())) return true;
+    return false;
 }
 
 template <class Char>

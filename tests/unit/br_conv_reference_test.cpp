@@ -17,15 +17,34 @@ using namespace br_conv;
 using test::Hex;
 using namespace reference;
 
+// The pieces of every URL prefix: the prefix, its first letter and the
+// rest, every cut before its end ("http:", "http:/" are no prefix), and the
+// scheme's last letter, which makes another scheme's ending of some text.
+std::vector<Text> PrefixPieces() {
+    std::vector<Text> pieces = {Text(br_conv::UrlSchemeEnd)};
+    for (const std::string_view prefix : br_conv::UrlPrefixes) {
+        for (std::size_t cut = 1; cut <= prefix.size(); ++cut) pieces.emplace_back(prefix.substr(0, cut));
+        pieces.emplace_back(prefix.substr(1));
+        const std::string_view scheme = prefix.substr(0, prefix.size() - br_conv::UrlSchemeEnd.size());
+        pieces.emplace_back(scheme.substr(scheme.size() - 1));
+    }
+    return pieces;
+}
+
 // Texts built from pieces that meet at every kind of boundary: prefixes,
 // prefix fragments, lead bytes in runs, entities, NUL.
 Text Generate(std::mt19937& rng, std::size_t pieces) {
-    static const Text Pieces[] = {
-        "http://", "https://", "ftp://", "h", "ttp://", "tp://", "s", "://", "\x83", "\x81", "\x88\x9F",
-        "\x83\x5C", "a", " ", ",", "&amp;", "&quot;", "&lt;", "&gt;", "&", "\"", "<", ">", Text("\0", 1),
-        "\r\n", "\n", "\r", "x.jp/", "?q=1", ";", "<br>\r\n", "\xE0", "\xFC", "\xFD",
-    };
-    std::uniform_int_distribution<std::size_t> pick(0, std::size(Pieces) - 1);
+    static const std::vector<Text> Pieces = [] {
+        std::vector<Text> all = PrefixPieces();
+        for (const Text& piece : {Text("\x83"), Text("\x81"), Text("\x88\x9F"), Text("\x83\x5C"), Text("a"), Text(" "),
+                                  Text(","), Text("&amp;"), Text("&quot;"), Text("&lt;"), Text("&gt;"), Text("&"),
+                                  Text("\""), Text("<"), Text(">"), Text("\0", 1), Text("\r\n"), Text("\n"), Text("\r"),
+                                  Text("x.jp/"), Text("?q=1"), Text(";"), Text("<br>\r\n"), Text("\xE0"), Text("\xFC"),
+                                  Text("\xFD")})
+            all.push_back(piece);
+        return all;
+    }();
+    std::uniform_int_distribution<std::size_t> pick(0, Pieces.size() - 1);
     Text text;
     for (std::size_t i = 0; i < pieces; ++i) text += Pieces[pick(rng)];
     return text;
