@@ -118,13 +118,30 @@ inline constexpr std::array<Replacement, 2> LineBreaks{{
     {'\r', ""},
 }};
 
-// Both tables in one: their bytes are disjoint and no replacement holds a
-// byte of the other table, so one pass gives what the two give in turn.
-inline constexpr std::array<Replacement, 6> EntitiesAndLineBreaks{{
-    Entities[0], Entities[1], Entities[2], Entities[3], LineBreaks[0], LineBreaks[1],
-}};
+template <std::size_t A, std::size_t B>
+constexpr std::array<Replacement, A + B> Joined(const std::array<Replacement, A>& first,
+                                                const std::array<Replacement, B>& second) {
+    std::array<Replacement, A + B> joined{};
+    for (std::size_t i = 0; i < A; ++i) joined[i] = first[i];
+    for (std::size_t i = 0; i < B; ++i) joined[A + i] = second[i];
+    return joined;
+}
 
-static_assert(byte_scan::ReplaceTable<6>::Fits(EntitiesAndLineBreaks));
+// Both tables in one: their bytes are disjoint and no entity holds a line
+// break's byte, so one pass gives what escaping and then converting the line
+// breaks give in turn (the "<br>" a line break becomes is never escaped).
+inline constexpr std::array<Replacement, Entities.size() + LineBreaks.size()> EntitiesAndLineBreaks =
+    Joined(Entities, LineBreaks);
+
+constexpr bool TablesStayApart() {
+    for (const Replacement& entity : Entities)
+        for (const Replacement& lineBreak : LineBreaks)
+            if (entity.Byte == lineBreak.Byte || entity.With.find(static_cast<char>(lineBreak.Byte)) != View::npos)
+                return false;
+    return true;
+}
+static_assert(TablesStayApart(), "one pass of both tables gives what escaping and then the line breaks give");
+static_assert(byte_scan::ReplaceTable<EntitiesAndLineBreaks.size()>::Fits(EntitiesAndLineBreaks));
 
 constexpr std::size_t LongestReplacement() {
     std::size_t longest = 0;
@@ -134,11 +151,12 @@ constexpr std::size_t LongestReplacement() {
 static_assert(LongestReplacement() == LargestExpansion, "br_conv.h's LargestExpansion is the longest replacement");
 
 template <class Char>
-inline const byte_scan::ReplaceTable<4, Char> SpecialCharReplacer(Entities);
+inline const byte_scan::ReplaceTable<Entities.size(), Char> SpecialCharReplacer(Entities);
 template <class Char>
-inline const byte_scan::ReplaceTable<2, Char> LineBreakReplacer(LineBreaks);
+inline const byte_scan::ReplaceTable<LineBreaks.size(), Char> LineBreakReplacer(LineBreaks);
 template <class Char>
-inline const byte_scan::ReplaceTable<6, Char> SpecialCharOrLineBreakReplacer(EntitiesAndLineBreaks);
+inline const byte_scan::ReplaceTable<EntitiesAndLineBreaks.size(), Char> SpecialCharOrLineBreakReplacer(
+    EntitiesAndLineBreaks);
 
 // The units of the table in a text, counted before anything is written.
 // Size is the result's; Room what converting in the text's own memory takes:

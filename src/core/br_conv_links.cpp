@@ -506,10 +506,10 @@ void LinkPlanner<N, Char>::AtColon(std::size_t sep) {
     lastCount_ = 0;
 }
 
-template class LinkPlanner<2, char>;
-template class LinkPlanner<6, char>;
-template class LinkPlanner<2, char16_t>;
-template class LinkPlanner<6, char16_t>;
+template class LinkPlanner<LineBreaks.size(), char>;
+template class LinkPlanner<EntitiesAndLineBreaks.size(), char>;
+template class LinkPlanner<LineBreaks.size(), char16_t>;
+template class LinkPlanner<EntitiesAndLineBreaks.size(), char16_t>;
 
 }  // namespace detail
 
