@@ -133,10 +133,12 @@ TEST(CountedClipboard, OpensTheSystemClipboardOnceAndEmptiesOncePerOpening) {
             clipboard.SetText("one");
         }
         EXPECT_TRUE(clipboard.IsOpen()) << "a nested closing keeps the run's opening";
+        EXPECT_EQ(clipboard.SystemClosings, 0);
         clipboard.SetUnicodeText(u"two");
     }
     EXPECT_FALSE(clipboard.IsOpen());
     EXPECT_EQ(clipboard.SystemOpenings, 1);
+    EXPECT_EQ(clipboard.SystemClosings, 1);
     EXPECT_EQ(clipboard.Emptyings, 1) << "the second write adds to the first";
     {
         const ClipboardOpening again(clipboard);
