@@ -5,13 +5,9 @@
 #include <memory_resource>
 #include <stdexcept>
 
-#ifndef _WIN32
-#include <sys/mman.h>
-#include <unistd.h>
-#endif
-
 #include "core/br_conv.h"
 #include "core/unicode.h"
+#include "mapped_text.h"
 #include "reference.h"
 #include "test_util.h"
 
@@ -498,39 +494,6 @@ TEST(Utf16Forms, LinkUrlsAsTheWtf8Route) {
     }
 }
 
-#ifndef _WIN32
-// count units of one value in memory that holds one megabyte of them: a
-// file in memory mapped over and over. Written units change their own page
-// alone.
-class RepeatedUnits {
-public:
-    RepeatedUnits(char16_t unit, std::size_t count) {
-        constexpr std::size_t chunk = std::size_t{1} << 20;
-        const int fd = memfd_create("units", 0);
-        if (fd < 0) throw std::runtime_error("memfd_create failed");
-        const std::u16string units(chunk / 2, unit);
-        if (write(fd, units.data(), chunk) != static_cast<ssize_t>(chunk)) throw std::runtime_error("write failed");
-        bytes_ = (count * 2 + chunk - 1) / chunk * chunk;
-        void* const base = mmap(nullptr, bytes_, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-        if (base == MAP_FAILED) throw std::runtime_error("mmap failed");
-        base_ = static_cast<char*>(base);
-        for (std::size_t at = 0; at < bytes_; at += chunk) {
-            if (mmap(base_ + at, chunk, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_FIXED, fd, 0) == MAP_FAILED)
-                throw std::runtime_error("mmap of a chunk failed");
-        }
-        close(fd);
-    }
-    ~RepeatedUnits() { munmap(base_, bytes_); }
-    RepeatedUnits(const RepeatedUnits&) = delete;
-    RepeatedUnits& operator=(const RepeatedUnits&) = delete;
-
-    char16_t* Data() const { return reinterpret_cast<char16_t*>(base_); }
-
-private:
-    char* base_ = nullptr;
-    std::size_t bytes_ = 0;
-};
-#endif
 
 // Texts of three-byte units whose WTF-8 form is at the limit and one unit
 // past it: the UTF-16 form raises where the WTF-8 route raises, though the
@@ -542,7 +505,7 @@ TEST(Utf16Forms, RaisesWhereTheWtf8FormPassesTheLimit) {
     GTEST_SKIP() << "the texts past the limit are mapped with Linux calls; the check is the same code";
 #else
     constexpr std::size_t Max = MaxTextLength;
-    const RepeatedUnits memory(0x3042, Max / 3 + 2);  // HIRAGANA A, three bytes each
+    const test::RepeatedUnits<char16_t> memory(0x3042, Max / 3 + 2);  // HIRAGANA A, three bytes each
     char16_t* const units = memory.Data();
     units[0] = u'<';
     // '<' and then three bytes a unit: the limit exactly.
