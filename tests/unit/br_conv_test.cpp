@@ -529,5 +529,57 @@ TEST(Utf16Forms, RaisesWhereTheWtf8FormPassesTheLimit) {
 #endif
 }
 
+// Texts held elsewhere, at the limit and past it: the forms that convert
+// into new memory raise ERangeError where the text, the escaped text before
+// its line breaks, or the text they would make is longer than a text can
+// be; where every size fits they go on to take the result's memory, which a
+// resource without any refuses. Each view is of 'a's after the row's bytes.
+struct LimitCase {
+    const char* Shows;
+    Text Front;
+    std::int64_t PastLimit;  // the view's size less MaxTextLength
+    bool Escape;             // EscapeAndConvertLineBreaks, else ConvertLineBreaks
+    bool Fits;
+};
+
+const LimitCase LimitCases[] = {
+    {"the limit exactly", "", 0, false, true},
+    {"one byte past it", "", 1, false, false},
+    {"one byte past it, though a CR dropped would bring the result back", "\r", 1, false, false},
+    {"a line break that brings the result to the limit", "\n", -5, false, true},
+    {"a line break that takes it one byte past", "\n", -4, false, false},
+    {"escaped to the limit, a CR dropped after", "<\r", -3, true, true},
+    {"escaped one byte past the limit, though the CRs dropped would bring it back", "<\r\r", -2, true, false},
+};
+
+TEST(ViewForms, RaiseWhereATextPassesTheLimit) {
+#ifdef _WIN32
+    GTEST_SKIP() << "the texts past the limit are mapped with Linux calls; the check is the same code";
+#else
+    constexpr std::size_t Max = MaxTextLength;
+    const test::RepeatedUnits<char> memory('a', Max + 1);
+    char* const bytes = memory.Data();
+    for (const LimitCase& c : LimitCases) {
+        SCOPED_TRACE(c.Shows);
+        std::copy(c.Front.begin(), c.Front.end(), bytes);
+        const std::string_view text(bytes, static_cast<std::size_t>(static_cast<std::int64_t>(Max) + c.PastLimit));
+        const auto convert = [&] {
+            std::pmr::memory_resource* const none = std::pmr::null_memory_resource();
+            if (c.Escape) {
+                EscapeAndConvertLineBreaks(text, none);
+            } else {
+                ConvertLineBreaks(text, none);
+            }
+        };
+        if (c.Fits) {
+            EXPECT_THROW(convert(), std::bad_alloc) << "the sizes fit: only the memory is missing";
+        } else {
+            ExpectRaises<ERangeError>(RangeErrorMessage, convert);
+        }
+        std::fill(bytes, bytes + c.Front.size(), 'a');
+    }
+#endif
+}
+
 }  // namespace
 }  // namespace brhtml
