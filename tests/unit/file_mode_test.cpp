@@ -5,6 +5,7 @@
 #include "core/br_conv.h"
 #include "core/path_scan.h"
 #include "fakes/fake_platform.h"
+#include "mapped_text.h"
 
 namespace brhtml {
 namespace {
@@ -349,6 +350,41 @@ TEST(PagePieces, FrameAroundTitleAndText) {
     page.clear();
     for (std::string_view piece : PagePieces(title, body, nullptr)) page += piece;
     EXPECT_EQ(page, "<html><head><title>t</title></head><body>\r\nb</body></html>\r\n");
+}
+
+// The frame takes 58 bytes, 84 with the label Shift_JIS: a page of the
+// largest text size is written, one byte more raises before anything is.
+struct PageSizeCase {
+    const char* Shows;
+    const char* Label;
+    std::int64_t FromLimit;  // the body's size less MaxTextLength
+    bool Fits;
+};
+
+TEST(PagePieces, PageOfTheLargestTextSize) {
+#ifdef _WIN32
+    GTEST_SKIP() << "the body is a mapping made with Linux calls; the sum is the same code";
+#else
+    const PageSizeCase cases[] = {
+        {"exactly the largest size", nullptr, -59, true},
+        {"one byte more", nullptr, -58, false},
+        {"with the label, exactly the largest size", "Shift_JIS", -85, true},
+        {"with the label, one byte more", "Shift_JIS", -84, false},
+    };
+    // Pieces are only pointed at, never read.
+    const test::RepeatedUnits<char> memory('a', MaxTextLength);
+    for (const PageSizeCase& c : cases) {
+        SCOPED_TRACE(c.Shows);
+        const std::string_view body(memory.Data(), static_cast<std::size_t>(MaxTextLength + c.FromLimit));
+        if (!c.Fits) {
+            ExpectRaises<ERangeError>(RangeErrorMessage, [&] { PagePieces("t", body, c.Label); });
+            continue;
+        }
+        std::size_t size = 0;
+        for (std::string_view piece : PagePieces("t", body, c.Label)) size += piece.size();
+        EXPECT_EQ(size, std::size_t{2147483647});
+    }
+#endif
 }
 
 // An ANSI source's page declares the ANSI code page, where it has a label.
