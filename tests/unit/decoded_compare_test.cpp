@@ -206,14 +206,25 @@ TEST(DecodesTo, PiecesBounded) {
     }
 }
 
-// The default bound: 16 MiB of pairs is not handed over whole.
-TEST(DecodesTo, DefaultBound) {
-    const std::string text = Pairs(DecodePieceLimit / 2 + 1);
+// The default pieces: about 64 KiB, cut at the last place before it, and
+// at most 128 KiB; a run of 128 KiB without a place to cut is compared,
+// one byte more is not.
+TEST(DecodesTo, DefaultPieces) {
+    std::string lines;
+    for (int i = 0; i < 300; ++i) lines += Pairs(499) + "\r\n";  // 1000 bytes a line
+    Pieces cut{Pairing::TakesNextByte, {}};
+    EXPECT_TRUE(DecodesTo(lines, Decode(lines, cut.With), Leads, cut.Decoder()));
+    std::vector<std::size_t> sizes;
+    for (const std::string& piece : cut.Seen) sizes.push_back(piece.size());
+    // The ASCII check first, then pieces up to the last line end before 65536.
+    EXPECT_EQ(sizes, (std::vector<std::size_t>{128, 65000, 65000, 65000, 65000, 40000}));
+
+    const std::string atBound = Pairs(65536);
     Pieces pieces{Pairing::TakesNextByte, {}};
-    EXPECT_FALSE(DecodesTo(text, Decode(text, pieces.With), Leads, pieces.Decoder()));
-    EXPECT_LE(pieces.Largest, DecodePieceLimit);
-    const std::string atBound = Pairs(DecodePieceLimit / 2);
     EXPECT_TRUE(DecodesTo(atBound, Decode(atBound, pieces.With), Leads, pieces.Decoder()));
+    const std::string past = atBound + "\x81";
+    EXPECT_FALSE(DecodesTo(past, Decode(past, pieces.With), Leads, pieces.Decoder()));
+    EXPECT_LE(pieces.Largest, 131072u);
 }
 
 }  // namespace
