@@ -349,6 +349,36 @@ TEST(Wtf8, WellFormedUtf16GivesUtf8) {
     EXPECT_FALSE(IsUtf8(Utf16ToWtf8(u"a\xD800")));
 }
 
+struct CutCase {
+    const char* Shows;
+    Text Bytes;
+    std::size_t MaxBytes;
+    Text Kept;
+};
+
+// A character is kept whole or not at all; a byte that begins no sequence
+// is one of its own.
+TEST(CutUtf8AtCharacter, Cases) {
+    const CutCase cases[] = {
+        {"nothing kept", "abc", 0, ""},
+        {"ASCII up to the limit", "abcdef", 3, "abc"},
+        {"all of a shorter text", "ab", 9, "ab"},
+        {"a three-byte character that does not fit", "a\xE6\x97\xA5", 3, "a"},
+        {"one that fits exactly", "a\xE6\x97\xA5", 4, "a\xE6\x97\xA5"},
+        {"a four-byte character that does not fit", "a\xF0\x9F\x98\x80", 4, "a"},
+        {"one that fits exactly", "a\xF0\x9F\x98\x80", 5, "a\xF0\x9F\x98\x80"},
+        {"before a lone surrogate, a character of three bytes", "a\xED\xA0\x80" "b", 3, "a"},
+        {"a lone surrogate that fits", "a\xED\xA0\x80" "b", 4, "a\xED\xA0\x80"},
+        {"a byte that begins nothing", "a\xFF" "b", 2, "a\xFF"},
+        {"a sequence cut short by ASCII: its bytes one by one", "\xE6\x97" "a", 1, "\xE6"},
+        {"and both of them", "\xE6\x97" "a", 2, "\xE6\x97"},
+    };
+    for (const CutCase& c : cases) {
+        SCOPED_TRACE(c.Shows);
+        EXPECT_EQ(Hex(CutUtf8AtCharacter(c.Bytes, c.MaxBytes)), Hex(c.Kept));
+    }
+}
+
 TEST(CutToUtf16Units, NeverHalvesACharacter) {
     const Text text = Utf8(u8"aé日😀b");  // 1 + 1 + 1 + 2 + 1 code units
     const std::pair<std::size_t, std::size_t> cuts[] = {{0, 0}, {1, 1}, {2, 3}, {3, 6}, {4, 6}, {5, 10}, {6, 11}, {9, 11}};
