@@ -241,6 +241,18 @@ TEST(ReplaceClipboardContent, AfterEmptyingOnceTheTextIsAdded) {
     EXPECT_EQ(calls.Calls, (std::vector<std::string>{"Set", "Set"}));
 }
 
+// A write after the run emptied the clipboard that cannot set its text
+// raises, and leaves the earlier write and no memory behind.
+TEST(ReplaceClipboardContent, AfterEmptyingATextRefusedRaises) {
+    FakeClipboardCalls calls({{Text_, "earlier write"}}, {});
+    calls.FailCalls = {1};
+    bool emptied = true;
+    EXPECT_EQ(Replace(calls, emptied), std::optional<Text>("クリップボードにデータを設定できません"));
+    EXPECT_EQ(calls.Content, (std::vector<Item>{{Text_, "earlier write"}}));
+    EXPECT_EQ(calls.Calls, (std::vector<std::string>{"Set"}));
+    EXPECT_EQ(calls.Leaked(), 0u);
+}
+
 TEST(ReplaceClipboardContent, EmptiesOnceAndSaysSo) {
     FakeClipboardCalls calls(CopiedText, TextsRead);
     bool emptied = false;
