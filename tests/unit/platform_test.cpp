@@ -3,6 +3,7 @@
 // report calls a processor fault, how the clipboard counts its openings, and
 // how a text goes exactly into the ANSI code page and which locale names it.
 
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -148,6 +149,21 @@ TEST(CountedClipboard, OpensTheSystemClipboardOnceAndEmptiesOncePerOpening) {
     EXPECT_EQ(clipboard.Emptyings, 2) << "a new opening empties again";
     ASSERT_FALSE(clipboard.Content.empty());
     EXPECT_EQ(clipboard.Content.front().Data, "three");
+}
+
+// A closing without an opening is reported and counts for nothing: the next
+// opening still opens the system clipboard.
+TEST(CountedClipboard, ClosingWithoutAnOpeningIsReported) {
+    test::FakeClipboard clipboard;
+    EXPECT_NONFATAL_FAILURE(clipboard.Close(), "closed more often than opened");
+    EXPECT_EQ(clipboard.SystemClosings, 0);
+    {
+        const ClipboardOpening run(clipboard);
+        EXPECT_TRUE(clipboard.IsOpen());
+    }
+    EXPECT_FALSE(clipboard.IsOpen());
+    EXPECT_EQ(clipboard.SystemOpenings, 1);
+    EXPECT_EQ(clipboard.SystemClosings, 1);
 }
 
 // LANGIDs as MAKELANGID(primary, sub) makes them.
