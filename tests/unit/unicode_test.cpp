@@ -147,6 +147,10 @@ TEST(Utf16FileToUtf8, InPlaceGivesTheCopysBytes) {
         cases.push_back({"lone surrogates before ASCII", UnitBytes(loneThenAscii, bigEndian), bigEndian, ""});
         cases.push_back({"kanji before ASCII, odd last byte", UnitBytes(kanjiThenAscii, bigEndian) + "a",
                          bigEndian, ""});
+        // Every unit three bytes: the whole room is needed.
+        cases.push_back({"kanji alone", UnitBytes(std::u16string(300, u'日'), bigEndian), bigEndian, ""});
+        cases.push_back({"kanji alone, odd last byte", UnitBytes(std::u16string(300, u'日'), bigEndian) + "a",
+                         bigEndian, ""});
     }
     std::mt19937 random(20261215);
     const char16_t forms[] = {u'a', u'\r', u'\n', u'\xE9', u'日', u'\xD83D', u'\xDE00', u'\xFFFF'};
