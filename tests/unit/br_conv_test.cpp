@@ -156,6 +156,32 @@ TEST(ConvertInPlace, SameAsTheCopyingForms) {
     }
 }
 
+// A copy for conversion holds a quarter more than the text: room for a line
+// feed every 24 bytes, each of which adds five, to be converted in place.
+TEST(CopyToConvert, RoomForAQuarterMore) {
+    Text lines, converted;
+    std::u16string units, convertedUnits;
+    for (int i = 0; i < 40; ++i) {
+        lines += "abcdefghijklmnopqrstuvw\n";
+        converted += "abcdefghijklmnopqrstuvw<br>\r\n";
+        units += u"abcdefghijklmnopqrstuvw\n";
+        convertedUnits += u"abcdefghijklmnopqrstuvw<br>\r\n";
+    }
+    Text copy = CopyToConvert(lines);
+    EXPECT_GE(copy.capacity(), 1200u);
+    const char* const buffer = copy.data();
+    const Text result = ConvertLineBreaks(std::move(copy));
+    EXPECT_EQ(result, converted);
+    EXPECT_EQ(result.data(), buffer) << "copied";
+
+    std::u16string unitsCopy = CopyToConvert(units);
+    EXPECT_GE(unitsCopy.capacity(), 1200u);
+    const char16_t* const unitBuffer = unitsCopy.data();
+    const std::u16string unitsResult = ConvertLineBreaks(std::move(unitsCopy));
+    EXPECT_EQ(Units(unitsResult), Units(convertedUnits));
+    EXPECT_EQ(unitsResult.data(), unitBuffer) << "copied";
+}
+
 struct FindCase {
     const char* Shows;
     Text Pattern;

@@ -162,6 +162,12 @@ const InPlaceCase InPlaceCases[] = {
     {"UTF-16 BE lines of kanji", Utf16Be(Lines(40, KanjiLine)), {true, false}, Lines(40, KanjiLineUtf8), true},
     {"UTF-16 lines of kanji with specials escaped", Utf16Le(Lines(40, u"<" + KanjiLine)), {true, true, false},
      Lines(40, "&lt;" + KanjiLineUtf8), true},
+    // The room is a quarter of the text: a line feed every 24 bytes adds
+    // 5/24 of it, one every 18 bytes 5/18.
+    {"a fifth of the text added: within the room", Lines<Text>(40, "abcdefghijklmnopqrstuvw\n"), {true, false},
+     Lines<Text>(40, "abcdefghijklmnopqrstuvw<br>\r\n"), true},
+    {"more than a quarter added: beyond the room, a copy", Lines<Text>(40, "abcdefghijklmnopq\n"), {true, false},
+     Lines<Text>(40, "abcdefghijklmnopq<br>\r\n"), false},
     // Each line feed adds five bytes: more than a quarter of the text.
     {"line feeds only: beyond the room, a copy", Text(400, '\n'), {true, false}, Lines<Text>(400, "<br>\r\n"),
      false},
