@@ -192,8 +192,12 @@ public:
     }
 
     // Whether the system clipboard is open: a closing that closed it too
-    // early, or no closing that closed it, shows here.
-    bool IsOpen() const { return systemOpen_; }
+    // early, or no closing that closed it, shows here. The count's own
+    // answer must agree.
+    bool IsOpen() const {
+        EXPECT_EQ(CountedClipboard::IsOpen(), systemOpen_) << "the count disagrees with the system clipboard";
+        return systemOpen_;
+    }
 
     std::vector<FakeFormat> Content;
     std::vector<Text> Writes;
