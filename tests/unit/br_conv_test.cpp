@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory_resource>
 #include <stdexcept>
+#include <tuple>
 
 #include "core/br_conv.h"
 #include "core/unicode.h"
@@ -152,6 +153,33 @@ TEST(ConvertInPlace, SameAsTheCopyingForms) {
                 const Text converted = convert(std::move(tight));
                 EXPECT_EQ(Hex(converted), Hex(expected));
             }
+        }
+    }
+}
+
+// The room converting in place takes: the text, every byte the replacements
+// add, and the 16 bytes a block's store may write past what is written. With
+// exactly that capacity the text is converted in its own memory, with a
+// byte less in a new text.
+TEST(ConvertInPlace, TakesTheRoomExactly) {
+    const Text text = "abcdefghijklmnopqrst\n<";
+    using Convert = Text (*)(Text&&);
+    const std::tuple<const char*, Convert, std::size_t, Text> forms[] = {
+        {"line breaks: a line feed adds five", ConvertLineBreaks, 22 + 5 + 16, "abcdefghijklmnopqrst<br>\r\n<"},
+        {"escaped too: '<' adds three", EscapeAndConvertLineBreaks, 22 + 8 + 16,
+         "abcdefghijklmnopqrst<br>\r\n&lt;"},
+    };
+    for (const auto& [shows, convert, room, expected] : forms) {
+        SCOPED_TRACE(shows);
+        for (const std::size_t capacity : {room, room - 1}) {
+            Text given;
+            given.reserve(capacity);
+            ASSERT_EQ(given.capacity(), capacity) << "a capacity other than the one asked for";
+            given = text;
+            const char* const buffer = given.data();
+            const Text converted = convert(std::move(given));
+            EXPECT_EQ(Hex(converted), Hex(expected));
+            EXPECT_EQ(converted.data() == buffer, capacity == room) << "capacity " << capacity;
         }
     }
 }
