@@ -635,5 +635,22 @@ TEST(ViewForms, RaiseWhereATextPassesTheLimit) {
 #endif
 }
 
+// A pattern or a text at the limit is searched, one a byte past it raises.
+// The text's first byte is a NUL, so nothing after it is looked at.
+TEST(CharAwareFind, AtTheLimitAndPastIt) {
+#ifdef _WIN32
+    GTEST_SKIP() << "the texts past the limit are mapped with Linux calls; the check is the same code";
+#else
+    constexpr std::size_t Max = MaxTextLength;
+    const test::RepeatedUnits<char> memory('a', Max + 1);
+    memory.Data()[0] = '\0';
+    const std::string_view atLimit(memory.Data(), Max), past(memory.Data(), Max + 1);
+    EXPECT_EQ(CharAwareFind("a", atLimit, Cp932), 0);
+    EXPECT_EQ(CharAwareFind(atLimit, "abc", Cp932), 0);
+    ExpectRaises<ERangeError>(RangeErrorMessage, [&] { CharAwareFind("a", past, Cp932); });
+    ExpectRaises<ERangeError>(RangeErrorMessage, [&] { CharAwareFind(past, "abc", Cp932); });
+#endif
+}
+
 }  // namespace
 }  // namespace brhtml
