@@ -185,6 +185,15 @@ const ReplaceCase ReplaceCases[] = {
      nullptr, Result::Written, Error::None, {}},
     {"a name of double-byte characters, fewer units than bytes", "C:\\out\\\x83\x81\x83\x82.html", "C:\\out\\",
      true, nullptr, Result::Written, Error::None, {}},
+    // The names' step is odd: a one-digit name runs through all sixteen
+    // digits, not eight.
+    {"a one-letter target whose first eight names are taken: the ninth digit", "C:\\out\\a", "C:\\out\\",
+     false,
+     [](FakeFileCalls& fake) {
+         fake.Seed = 0;
+         for (int n = 1; n <= 8; ++n) fake.TakeNameAt(n);
+     },
+     Result::Written, Error::None, {}},
     {"the first 63 names taken: the last one tried is written", Target, "C:\\out\\", false,
      [](FakeFileCalls& fake) {
          for (int n = 1; n <= 63; ++n) fake.TakeNameAt(n);
