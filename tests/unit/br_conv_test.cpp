@@ -180,6 +180,11 @@ TEST(ConvertInPlace, TakesTheRoomExactly) {
             const Text converted = convert(std::move(given));
             EXPECT_EQ(Hex(converted), Hex(expected));
             EXPECT_EQ(converted.data() == buffer, capacity == room) << "capacity " << capacity;
+            // Otherwise a new text of its size (and the 16 bytes), not the
+            // given one grown.
+            if (capacity != room) {
+                EXPECT_LE(converted.capacity(), expected.size() + 16);
+            }
         }
     }
 }
@@ -601,7 +606,7 @@ struct LimitCase {
 const LimitCase LimitCases[] = {
     {"one byte past the limit", "", 1, false, false},
     {"one byte past it, though a CR dropped would bring the result back", "\r", 1, false, false},
-    {"a line break that brings the result to the limit", "\n", -5, false, true},
+    {"a line break and a CR dropped that bring the result to the limit", "\n\r", -4, false, true},
     {"a line break that takes it one byte past", "\n", -4, false, false},
     {"escaped one byte past the limit, though the CRs dropped would bring it back", "<\r\r", -2, true, false},
 };
