@@ -606,7 +606,8 @@ struct LimitCase {
 const LimitCase LimitCases[] = {
     {"one byte past the limit", "", 1, false, false},
     {"one byte past it, though a CR dropped would bring the result back", "\r", 1, false, false},
-    {"a line break and a CR dropped that bring the result to the limit", "\n\r", -4, false, true},
+    {"the limit exactly, and the result too: five CRs dropped take back what a line break adds", "\n\r\r\r\r\r", 0,
+     false, true},
     {"a line break that takes it one byte past", "\n", -4, false, false},
     {"escaped one byte past the limit, though the CRs dropped would bring it back", "<\r\r", -2, true, false},
 };
