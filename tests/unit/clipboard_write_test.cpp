@@ -21,8 +21,9 @@ namespace {
 using test::ExpectRaises;
 using test::Hex;
 
-constexpr unsigned Text_ = 1, Bitmap = 2, OemText = 7, Dib = 8, Palette = 9, UnicodeText = 13,
-                   Locale = ClipboardLocaleFormat, DibV5 = 17, Html = 0xC0F1, Rtf = 0xC0F2, Odd = 0xC0F3;
+constexpr unsigned Text_ = 1, Bitmap = 2, Metafile = 3, OemText = 7, Dib = 8, Palette = 9, UnicodeText = 13,
+                   EnhancedMetafile = 14, FileList = 15, Locale = ClipboardLocaleFormat, DibV5 = 17, Html = 0xC0F1,
+                   Rtf = 0xC0F2, Odd = 0xC0F3;
 
 struct Item {
     unsigned Format;
@@ -180,6 +181,11 @@ const WriteCase WriteCases[] = {
     {"a locale listed before the writer's text, everything read goes back",
      {{Locale, LocaleData}, {UnicodeText, Text("a\0b\0", 4)}, {Text_, "ab"}, {OemText, "ab"}}, {UnicodeText}, {4},
      ClipboardSetFailedMessage, {{UnicodeText, Text("a\0b\0", 4)}}},
+    {"a metafile is a drawing", {{Text_, "a"}, {Metafile, "m"}}, {Text_}, {4}, Lost("図"), {{Text_, "a"}}},
+    {"an enhanced metafile is a drawing", {{Text_, "a"}, {EnhancedMetafile, "e"}}, {Text_}, {4}, Lost("図"),
+     {{Text_, "a"}}},
+    {"dropped files are a file list", {{Text_, "a"}, {FileList, "f"}}, {Text_}, {4}, Lost("ファイルの一覧"),
+     {{Text_, "a"}}},
     {"a DIBV5 is picture data", {{Text_, "a"}, {DibV5, "v5"}}, {Text_}, {4},
      Lost("画像"), {{Text_, "a"}}},
     {"a DIBV5 with the bitmap and palette made of it: picture data, named once",
