@@ -27,6 +27,7 @@ enum class Pairing {
     TakesNextByte,        // a lead byte takes any byte after it along
     InvalidSecondAlone,   // a second byte below 0x40 is a character of its own
     TakesNextNoAscii,     // as the first, and 0x5C is the yen sign
+    NulAsPicture,         // as the first, and NUL, the first ASCII byte, is U+2400
     Utf8,                 // UTF-8, without lead bytes
 };
 
@@ -52,6 +53,8 @@ std::u16string Decode(std::string_view text, Pairing pairing) {
             }
         } else if (b == 0x5C && pairing == Pairing::TakesNextNoAscii) {
             out += u'\xA5';
+        } else if (b == 0x00 && pairing == Pairing::NulAsPicture) {
+            out += u'\x2400';
         } else {
             out += static_cast<char16_t>(b < 0x80 ? b : 0xFF00 + b);
         }
@@ -102,7 +105,8 @@ TEST(DecodesTo, SameAsDecodingTheWholeText) {
         "\xe6\x97 cut \xe6\x97\xa5\xe6 \xf0\x9f\x98",     // UTF-8 sequences cut short
     };
     const std::vector<std::size_t> pieceSizes = {1, 2, 3, 4, 5, 7, 9, DecodePieceSize};
-    for (Pairing pairing : {Pairing::TakesNextByte, Pairing::InvalidSecondAlone, Pairing::TakesNextNoAscii, Pairing::Utf8}) {
+    for (Pairing pairing : {Pairing::TakesNextByte, Pairing::InvalidSecondAlone, Pairing::TakesNextNoAscii,
+                            Pairing::NulAsPicture, Pairing::Utf8}) {
         for (const std::string& text : texts) {
             const std::u16string whole = Decode(text, pairing);
             // The units the whole text gives, each changed in turn, cut short
