@@ -577,6 +577,10 @@ TEST(Utf16Forms, RaisesWhereTheWtf8FormPassesTheLimit) {
     EXPECT_TRUE(HasSpecialChars(fits));
     ExpectRaises<ERangeError>(RangeErrorMessage, [&] { HasSpecialChars(past); });
     ExpectRaises<ERangeError>(RangeErrorMessage, [&] { Utf16ToWtf8(past); });
+    // The conversion of the text at the limit gets past its check: it asks
+    // for the result's capacity, where this stops it before any is taken.
+    struct CapacityAsked {};
+    EXPECT_THROW(Utf16ToWtf8(fits, [](std::size_t) -> std::size_t { throw CapacityAsked{}; }), CapacityAsked);
     // The check the clipboard makes as it reads the text, alike.
     RequireWtf8Size(fits);
     ExpectRaises<ERangeError>(RangeErrorMessage, [&] { RequireWtf8Size(past); });
