@@ -666,5 +666,19 @@ TEST(CharAwareFind, AtTheLimitAndPastIt) {
 #endif
 }
 
+// A text is read only within its bytes: one that ends where readable memory
+// ends, with no NUL, is searched to its end.
+TEST(CharAwareFind, ReadsNothingPastTheText) {
+#ifdef _WIN32
+    GTEST_SKIP() << "the memory is mapped with Linux calls";
+#else
+    const test::RepeatedUnits<char> memory('a', 1);
+    const std::string_view last(memory.End() - 3, 3);
+    EXPECT_EQ(CharAwareFind("a", last, Cp932), 1);
+    EXPECT_EQ(CharAwareFind("b", last, Cp932), 0);
+    EXPECT_EQ(CharAwareFind("aaaa", last, Cp932), 0);
+#endif
+}
+
 }  // namespace
 }  // namespace brhtml

@@ -15,7 +15,8 @@
 namespace brhtml::test {
 
 // count units of one value, readable and writable; a written unit changes
-// its own page alone.
+// its own page alone. A page that cannot be read follows them, so that a
+// read past End() faults.
 template <class Char>
 class RepeatedUnits {
 public:
@@ -26,7 +27,8 @@ public:
         const std::basic_string<Char> units(chunk / sizeof(Char), unit);
         if (write(fd, units.data(), chunk) != static_cast<ssize_t>(chunk)) throw std::runtime_error("write failed");
         bytes_ = (count * sizeof(Char) + chunk - 1) / chunk * chunk;
-        void* const base = mmap(nullptr, bytes_, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+        mapped_ = bytes_ + static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+        void* const base = mmap(nullptr, mapped_, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
         if (base == MAP_FAILED) throw std::runtime_error("mmap failed");
         base_ = static_cast<char*>(base);
         for (std::size_t at = 0; at < bytes_; at += chunk) {
@@ -35,15 +37,18 @@ public:
         }
         close(fd);
     }
-    ~RepeatedUnits() { munmap(base_, bytes_); }
+    ~RepeatedUnits() { munmap(base_, mapped_); }
     RepeatedUnits(const RepeatedUnits&) = delete;
     RepeatedUnits& operator=(const RepeatedUnits&) = delete;
 
     Char* Data() const { return reinterpret_cast<Char*>(base_); }
+    // Past the last unit that can be read: count rounded up to a megabyte.
+    const Char* End() const { return reinterpret_cast<const Char*>(base_ + bytes_); }
 
 private:
     char* base_ = nullptr;
     std::size_t bytes_ = 0;
+    std::size_t mapped_ = 0;
 };
 
 }  // namespace brhtml::test
