@@ -369,6 +369,7 @@ TEST(CutUtf8AtCharacter, Cases) {
         {"all of a shorter text", "ab", 9, "ab"},
         {"a three-byte character that does not fit", "a\xE6\x97\xA5", 3, "a"},
         {"one that fits exactly", "a\xE6\x97\xA5", 4, "a\xE6\x97\xA5"},
+        {"U+FFFD, led by EF, the last lead of three bytes", "a\xEF\xBF\xBD", 3, "a"},
         {"a four-byte character that does not fit", "a\xF0\x9F\x98\x80", 4, "a"},
         {"one that fits exactly", "a\xF0\x9F\x98\x80", 5, "a\xF0\x9F\x98\x80"},
         {"before a lone surrogate, a character of three bytes", "a\xED\xA0\x80" "b", 3, "a"},
