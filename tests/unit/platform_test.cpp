@@ -49,6 +49,7 @@ TEST(LeadByteSet, FromRangeList) {
         {"a range that ends the list", {0x81, 0x82, 0x90, 0x91}, {0x81, 0x82, 0x90, 0x91}},
         {"an odd byte at the end is no range", {0x81, 0x81, 0xA0}, {0x81}},
         {"a range of the last byte value", {0xFF, 0xFF, 0, 0}, {0xFF}},
+        {"a range from byte 0 is no pair of zeros", {0x00, 0x01, 0, 0}, {0x00, 0x01}},
     };
     for (const RangeListCase& c : cases) {
         SCOPED_TRACE(c.Shows);
