@@ -77,7 +77,7 @@ const char* LegacyLabel(unsigned codePage) { return codePage == Utf8CodePage ? n
 
 }  // namespace
 
-std::vector<std::string_view> PagePieces(const Text& title, const Text& body, const char* label) {
+std::vector<std::string_view> PagePieces(std::string_view title, std::string_view body, const char* label) {
     static constexpr std::string_view Head = "<html><head>";
     static constexpr std::string_view BeforeLabel = "<meta charset=\"";
     static constexpr std::string_view AfterLabel = "\">";

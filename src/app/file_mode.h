@@ -20,7 +20,7 @@ inline constexpr std::size_t SaveDialogNameBytes = 260;
 // unless label is nullptr. The pieces point into title, body and label,
 // which must outlive them. ERangeError when the page would be longer than a
 // text can be.
-std::vector<std::string_view> PagePieces(const Text& title, const Text& body, const char* label);
+std::vector<std::string_view> PagePieces(std::string_view title, std::string_view body, const char* label);
 
 // leadBytes: those of the ANSI code page. A source path in UTF-8 gives a
 // UTF-8 page, whatever the source holds.

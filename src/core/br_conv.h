@@ -108,7 +108,7 @@ inline constexpr std::size_t LargestExpansion = 6;
 // Position of the first occurrence of pattern in text that lies before the
 // text's first NUL and does not begin on the second byte of a double-byte
 // character; 0 if none or if either is empty. Bytes are compared exactly.
-Pos CharAwareFind(const Text& pattern, const Text& text, const LeadByteSet& leadBytes);
+Pos CharAwareFind(std::string_view pattern, std::string_view text, const LeadByteSet& leadBytes);
 
 // The text with every URL that ask confirms wrapped in an anchor. A URL
 // starts at the leftmost "http://", "https://" or "ftp://" that

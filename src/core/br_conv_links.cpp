@@ -520,9 +520,9 @@ Pos PosOf(std::size_t index) { return index == NotFound ? 0 : static_cast<Pos>(i
 
 }  // namespace
 
-Pos CharAwareFind(const Text& pattern, const Text& text, const LeadByteSet& leadBytes) {
-    RequireTextSize(pattern);
-    RequireTextSize(text);
+Pos CharAwareFind(std::string_view pattern, std::string_view text, const LeadByteSet& leadBytes) {
+    RequireTextSize(pattern.size());
+    RequireTextSize(text.size());
     return PosOf(CharAwareIndex<char>(pattern, text, leadBytes));
 }
 

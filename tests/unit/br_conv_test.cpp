@@ -4,14 +4,11 @@
 #include <functional>
 #include <memory_resource>
 #include <stdexcept>
-
-#ifndef _WIN32
-#include <sys/mman.h>
-#include <unistd.h>
-#endif
+#include <tuple>
 
 #include "core/br_conv.h"
 #include "core/unicode.h"
+#include "mapped_text.h"
 #include "reference.h"
 #include "test_util.h"
 
@@ -160,6 +157,55 @@ TEST(ConvertInPlace, SameAsTheCopyingForms) {
     }
 }
 
+// The room converting in place takes: the text, every byte the replacements
+// add, and the 16 bytes a block's store may write past what is written. With
+// exactly that capacity the text is converted in its own memory, with a
+// byte less in a new text.
+TEST(ConvertInPlace, TakesTheRoomExactly) {
+    const Text text = "abcdefghijklmnopqrst\n<";
+    using Convert = Text (*)(Text&&);
+    const std::tuple<const char*, Convert, std::size_t, Text> forms[] = {
+        {"line breaks: a line feed adds five", ConvertLineBreaks, 22 + 5 + 16, "abcdefghijklmnopqrst<br>\r\n<"},
+        {"escaped too: '<' adds three", EscapeAndConvertLineBreaks, 22 + 8 + 16,
+         "abcdefghijklmnopqrst<br>\r\n&lt;"},
+    };
+    for (const auto& [shows, convert, room, expected] : forms) {
+        SCOPED_TRACE(shows);
+        for (const std::size_t capacity : {room, room - 1}) {
+            Text given;
+            given.reserve(capacity);
+            ASSERT_EQ(given.capacity(), capacity) << "a capacity other than the one asked for";
+            given = text;
+            const char* const buffer = given.data();
+            const Text converted = convert(std::move(given));
+            EXPECT_EQ(Hex(converted), Hex(expected));
+            EXPECT_EQ(converted.data() == buffer, capacity == room) << "capacity " << capacity;
+            // Otherwise a new text of its size (and the 16 bytes), not the
+            // given one grown.
+            if (capacity != room) {
+                EXPECT_LE(converted.capacity(), expected.size() + 16);
+            }
+        }
+    }
+}
+
+// A copy for conversion holds a quarter more than the text: room for a line
+// feed every 24 units, each of which adds five, to be converted in place.
+// (The byte route's room is file mode's read, in file_mode_test.cpp.)
+TEST(CopyToConvert, RoomForAQuarterMore) {
+    std::u16string units, convertedUnits;
+    for (int i = 0; i < 40; ++i) {
+        units += u"abcdefghijklmnopqrstuvw\n";
+        convertedUnits += u"abcdefghijklmnopqrstuvw<br>\r\n";
+    }
+    std::u16string unitsCopy = CopyToConvert(units);
+    EXPECT_GE(unitsCopy.capacity(), 1200u);
+    const char16_t* const unitBuffer = unitsCopy.data();
+    const std::u16string unitsResult = ConvertLineBreaks(std::move(unitsCopy));
+    EXPECT_EQ(Units(unitsResult), Units(convertedUnits));
+    EXPECT_EQ(unitsResult.data(), unitBuffer) << "copied";
+}
+
 struct FindCase {
     const char* Shows;
     Text Pattern;
@@ -233,6 +279,10 @@ const QuestionCase UrlEndCases[] = {
     {"stops at a NUL", Text("http://a\0b", 10), {"http://a"}, {}},
     {"full stop, question mark and semicolon belong to it", "http://a.?;", {"http://a.?;"}, {}},
     {"all punctuation", "http://a:/_.%~#-=+&?;b", {"http://a:/_.%~#-=+&?;b"}, {}},
+    {"letters and digits at both ends of their ranges", "http://azAZ09", {"http://azAZ09"}, {}},
+    {"stops at the byte after Z", "http://Z[", {"http://Z"}, {}},
+    {"stops at the byte before a", "http://a`", {"http://a"}, {}},
+    {"stops at the byte after z", "http://z{", {"http://z"}, {}},
     {"&quot; ends it", "http://a/&quot;", {"http://a/"}, {}},
     {"&lt; ends it", "http://a&lt;b", {"http://a"}, {}},
     {"&gt; ends it", "http://a&gt;", {"http://a"}, {}},
@@ -498,39 +548,6 @@ TEST(Utf16Forms, LinkUrlsAsTheWtf8Route) {
     }
 }
 
-#ifndef _WIN32
-// count units of one value in memory that holds one megabyte of them: a
-// file in memory mapped over and over. Written units change their own page
-// alone.
-class RepeatedUnits {
-public:
-    RepeatedUnits(char16_t unit, std::size_t count) {
-        constexpr std::size_t chunk = std::size_t{1} << 20;
-        const int fd = memfd_create("units", 0);
-        if (fd < 0) throw std::runtime_error("memfd_create failed");
-        const std::u16string units(chunk / 2, unit);
-        if (write(fd, units.data(), chunk) != static_cast<ssize_t>(chunk)) throw std::runtime_error("write failed");
-        bytes_ = (count * 2 + chunk - 1) / chunk * chunk;
-        void* const base = mmap(nullptr, bytes_, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-        if (base == MAP_FAILED) throw std::runtime_error("mmap failed");
-        base_ = static_cast<char*>(base);
-        for (std::size_t at = 0; at < bytes_; at += chunk) {
-            if (mmap(base_ + at, chunk, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_FIXED, fd, 0) == MAP_FAILED)
-                throw std::runtime_error("mmap of a chunk failed");
-        }
-        close(fd);
-    }
-    ~RepeatedUnits() { munmap(base_, bytes_); }
-    RepeatedUnits(const RepeatedUnits&) = delete;
-    RepeatedUnits& operator=(const RepeatedUnits&) = delete;
-
-    char16_t* Data() const { return reinterpret_cast<char16_t*>(base_); }
-
-private:
-    char* base_ = nullptr;
-    std::size_t bytes_ = 0;
-};
-#endif
 
 // Texts of three-byte units whose WTF-8 form is at the limit and one unit
 // past it: the UTF-16 form raises where the WTF-8 route raises, though the
@@ -542,7 +559,7 @@ TEST(Utf16Forms, RaisesWhereTheWtf8FormPassesTheLimit) {
     GTEST_SKIP() << "the texts past the limit are mapped with Linux calls; the check is the same code";
 #else
     constexpr std::size_t Max = MaxTextLength;
-    const RepeatedUnits memory(0x3042, Max / 3 + 2);  // HIRAGANA A, three bytes each
+    const test::RepeatedUnits<char16_t> memory(0x3042, Max / 3 + 2);  // HIRAGANA A, three bytes each
     char16_t* const units = memory.Data();
     units[0] = u'<';
     // '<' and then three bytes a unit: the limit exactly.
@@ -551,6 +568,10 @@ TEST(Utf16Forms, RaisesWhereTheWtf8FormPassesTheLimit) {
     EXPECT_TRUE(HasSpecialChars(fits));
     ExpectRaises<ERangeError>(RangeErrorMessage, [&] { HasSpecialChars(past); });
     ExpectRaises<ERangeError>(RangeErrorMessage, [&] { Utf16ToWtf8(past); });
+    // The conversion of the text at the limit gets past its check: it asks
+    // for the result's capacity, where this stops it before any is taken.
+    struct CapacityAsked {};
+    EXPECT_THROW(Utf16ToWtf8(fits, [](std::size_t) -> std::size_t { throw CapacityAsked{}; }), CapacityAsked);
     // The check the clipboard makes as it reads the text, alike.
     RequireWtf8Size(fits);
     ExpectRaises<ERangeError>(RangeErrorMessage, [&] { RequireWtf8Size(past); });
@@ -563,6 +584,90 @@ TEST(Utf16Forms, RaisesWhereTheWtf8FormPassesTheLimit) {
     static_assert(1 + 2 * 4 + 3 * ((Max + 2) / 3 + 1 - 5) == Max - 1);
     EXPECT_TRUE(HasSpecialChars(past));
     RequireWtf8Size(past);
+#endif
+}
+
+// Texts held elsewhere, at the limit and past it: the forms that convert
+// into new memory raise ERangeError where the text, the escaped text before
+// its line breaks, or the text they would make is longer than a text can
+// be; where every size fits they go on to take the result's memory, which a
+// resource without any refuses. Each view is of 'a's after the row's bytes.
+struct LimitCase {
+    const char* Shows;
+    Text Front;
+    std::int64_t PastLimit;  // the view's size less MaxTextLength
+    bool Escape;             // EscapeAndConvertLineBreaks, else ConvertLineBreaks
+    bool Fits;
+};
+
+// Every row that gets past the first check counts the whole view, which
+// the scalar build does at about a gigabyte a second: they are few.
+const LimitCase LimitCases[] = {
+    {"one byte past the limit", "", 1, false, false},
+    {"one byte past it, though a CR dropped would bring the result back", "\r", 1, false, false},
+    {"the limit exactly, and the result too: five CRs dropped take back what a line break adds", "\n\r\r\r\r\r", 0,
+     false, true},
+    {"a line break that takes it one byte past", "\n", -4, false, false},
+    {"escaped one byte past the limit, though the CRs dropped would bring it back", "<\r\r", -2, true, false},
+};
+
+TEST(ViewForms, RaiseWhereATextPassesTheLimit) {
+#ifdef _WIN32
+    GTEST_SKIP() << "the texts past the limit are mapped with Linux calls; the check is the same code";
+#else
+    constexpr std::size_t Max = MaxTextLength;
+    const test::RepeatedUnits<char> memory('a', Max + 1);
+    char* const bytes = memory.Data();
+    for (const LimitCase& c : LimitCases) {
+        SCOPED_TRACE(c.Shows);
+        std::copy(c.Front.begin(), c.Front.end(), bytes);
+        const std::string_view text(bytes, static_cast<std::size_t>(static_cast<std::int64_t>(Max) + c.PastLimit));
+        const auto convert = [&] {
+            std::pmr::memory_resource* const none = std::pmr::null_memory_resource();
+            if (c.Escape) {
+                EscapeAndConvertLineBreaks(text, none);
+            } else {
+                ConvertLineBreaks(text, none);
+            }
+        };
+        if (c.Fits) {
+            EXPECT_THROW(convert(), std::bad_alloc) << "the sizes fit: only the memory is missing";
+        } else {
+            ExpectRaises<ERangeError>(RangeErrorMessage, convert);
+        }
+        std::fill(bytes, bytes + c.Front.size(), 'a');
+    }
+#endif
+}
+
+// A pattern or a text at the limit is searched, one a byte past it raises.
+// The text's first byte is a NUL, so nothing after it is looked at.
+TEST(CharAwareFind, AtTheLimitAndPastIt) {
+#ifdef _WIN32
+    GTEST_SKIP() << "the texts past the limit are mapped with Linux calls; the check is the same code";
+#else
+    constexpr std::size_t Max = MaxTextLength;
+    const test::RepeatedUnits<char> memory('a', Max + 1);
+    memory.Data()[0] = '\0';
+    const std::string_view atLimit(memory.Data(), Max), past(memory.Data(), Max + 1);
+    EXPECT_EQ(CharAwareFind("a", atLimit, Cp932), 0);
+    EXPECT_EQ(CharAwareFind(atLimit, "abc", Cp932), 0);
+    ExpectRaises<ERangeError>(RangeErrorMessage, [&] { CharAwareFind("a", past, Cp932); });
+    ExpectRaises<ERangeError>(RangeErrorMessage, [&] { CharAwareFind(past, "abc", Cp932); });
+#endif
+}
+
+// A text is read only within its bytes: one that ends where readable memory
+// ends, with no NUL, is searched to its end.
+TEST(CharAwareFind, ReadsNothingPastTheText) {
+#ifdef _WIN32
+    GTEST_SKIP() << "the memory is mapped with Linux calls";
+#else
+    const test::RepeatedUnits<char> memory('a', 1);
+    const std::string_view last(memory.End() - 3, 3);
+    EXPECT_EQ(CharAwareFind("a", last, Cp932), 1);
+    EXPECT_EQ(CharAwareFind("b", last, Cp932), 0);
+    EXPECT_EQ(CharAwareFind("aaaa", last, Cp932), 0);
 #endif
 }
 

@@ -353,6 +353,33 @@ TYPED_TEST(ByteScan, WriteReplacedCopyAndInPlace) {
     CheckWriteReplaced<TypeParam>(Texts<std::u16string>::Special());
 }
 
+// A replacement as long as one store of Width units fits a table, one unit
+// longer does not; one of Width units is written whole, as is a removal
+// beside it.
+constexpr std::array<bs::Replacement, 2> Longest{{{'x', "12345678"}, {'y', ""}}};
+constexpr std::array<bs::Replacement, 1> TooLong{{{'x', "123456789"}}};
+
+template <class Twin, class String>
+void CheckLongestReplacement() {
+    using Char = typename String::value_type;
+    const bs::ReplaceTable<2, Char> table(Longest);
+    const String text = {Char('a'), Char('x'), Char('y'), Char('b'), Char('x')};
+    const String expected = {Char('a'), Char('1'), Char('2'), Char('3'), Char('4'), Char('5'), Char('6'), Char('7'),
+                             Char('8'), Char('b'), Char('1'), Char('2'), Char('3'), Char('4'), Char('5'), Char('6'),
+                             Char('7'), Char('8')};
+    String out(expected.size() + bs::WriteRoom, Untouched<Char>);
+    const Char* const end = Twin::WriteReplaced(table, text.data(), text.data() + text.size(), out.data());
+    EXPECT_EQ(end - out.data(), static_cast<std::ptrdiff_t>(expected.size()));
+    EXPECT_EQ(Shown(out.substr(0, expected.size())), Shown(expected));
+}
+
+TYPED_TEST(ByteScan, ReplacementsUpToOneStoreLong) {
+    EXPECT_TRUE(bs::ReplaceTable<2>::Fits(Longest));
+    EXPECT_FALSE(bs::ReplaceTable<1>::Fits(TooLong));
+    CheckLongestReplacement<TypeParam, std::string>();
+    CheckLongestReplacement<TypeParam, std::u16string>();
+}
+
 // The WTF-8 length as Utf16ToWtf8 writes it: a pair taken as one step of
 // four bytes and skipped, anything else by its value.
 std::size_t PlainWtf8Length(const std::u16string& units) {

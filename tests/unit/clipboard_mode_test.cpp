@@ -145,6 +145,7 @@ void RunScenario(const Scenario& s, unsigned codePage) {
     EXPECT_EQ(prompts.Unanswered(), 0u);
     EXPECT_FALSE(clipboard.IsOpen());
     EXPECT_EQ(clipboard.SystemOpenings, 1) << "one opening for the whole run";
+    EXPECT_EQ(clipboard.SystemClosings, 1);
     EXPECT_LE(clipboard.Enumerations, 1) << "the formats listed once for the whole run";
     if (s.Written) {
         ASSERT_EQ(clipboard.Writes.size(), 1u);

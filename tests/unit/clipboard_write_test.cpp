@@ -21,8 +21,9 @@ namespace {
 using test::ExpectRaises;
 using test::Hex;
 
-constexpr unsigned Text_ = 1, Bitmap = 2, OemText = 7, Dib = 8, Palette = 9, UnicodeText = 13,
-                   Locale = ClipboardLocaleFormat, DibV5 = 17, Html = 0xC0F1, Rtf = 0xC0F2, Odd = 0xC0F3;
+constexpr unsigned Text_ = 1, Bitmap = 2, Metafile = 3, OemText = 7, Dib = 8, Palette = 9, UnicodeText = 13,
+                   EnhancedMetafile = 14, FileList = 15, Locale = ClipboardLocaleFormat, DibV5 = 17, Html = 0xC0F1,
+                   Rtf = 0xC0F2, Odd = 0xC0F3;
 
 struct Item {
     unsigned Format;
@@ -137,6 +138,10 @@ std::optional<Text> Replace(FakeClipboardCalls& calls, bool emptied = false) {
     }
 }
 
+// The message of a write that lost data, naming it.
+const Text LostPrefix = "クリップボードにデータを設定できず、次のデータは元に戻せませんでした: ";
+Text Lost(const Text& names) { return LostPrefix + names; }
+
 struct WriteCase {
     const char* Shows;
     std::vector<Item> Before;
@@ -152,36 +157,40 @@ const WriteCase WriteCases[] = {
     {"no memory for the copy: nothing emptied", CopiedText, TextsRead, {3}, OutOfMemoryMessage, CopiedText},
     {"emptying fails: nothing changed", CopiedText, TextsRead, {4}, ClipboardEmptyFailedMessage, CopiedText},
     {"the text is refused: the texts read go back, the fragment is named lost", CopiedText, TextsRead, {5},
-     ClipboardDataLostMessage({"HTML Format"}),
+     Lost("HTML Format"),
      {{UnicodeText, Text("a\0b\0", 4)}, {Text_, "ab"}}},
     {"the text is refused: everything read goes back", {{Text_, "ab"}, {Locale, LocaleData}, {OemText, "ab"}},
      {Text_}, {4}, ClipboardSetFailedMessage, {{Text_, "ab"}}},
     {"the text is refused and a text will not go back: the other brings the family", CopiedText, TextsRead, {5, 7},
-     ClipboardDataLostMessage({"HTML Format"}), {{UnicodeText, Text("a\0b\0", 4)}}},
+     Lost("HTML Format"), {{UnicodeText, Text("a\0b\0", 4)}}},
     {"the text is refused and no text goes back: named lost", CopiedText, TextsRead, {5, 6, 7},
-     ClipboardDataLostMessage({ClipboardTextDataName, "HTML Format"}), {}},
+     Lost("テキスト、HTML Format"), {}},
     {"the fragment read goes back, the texts not read are lost", CopiedText, {Html}, {4},
-     ClipboardDataLostMessage({ClipboardTextDataName}), {{Html, "<b>ab</b>"}}},
+     Lost("テキスト"), {{Html, "<b>ab</b>"}}},
     {"the locale is refused: the text stands alone", CopiedText, TextsRead, {6}, std::nullopt, {{Text_, NewText}}},
     {"formats the run did not read are named by what they hold",
      {{Text_, "a"}, {Bitmap, std::nullopt}, {Dib, "dib"}, {Rtf, "r"}, {Odd, "o"}, {0x0082, "x"}}, {Text_}, {4},
-     ClipboardDataLostMessage({ClipboardPictureDataName, "Rich Text Format", ClipboardFormatNumberName(Odd),
-                               ClipboardFormatNumberName(0x0082)}),
+     Lost("画像、Rich Text Format、形式 0xC0F3、形式 0x0082"),
      {{Text_, "a"}}},
     {"an empty clipboard", {}, {}, {}, std::nullopt, {{Text_, NewText}, {Locale, LocaleData}}},
     // A writer that put its locale before its text: the texts after the
     // locale are still the ones read, and go back.
     {"a locale listed before the writer's text: the texts read go back",
      {{Locale, LocaleData}, {Text_, "ab"}, {UnicodeText, Text("a\0b\0", 4)}, {Html, "<b>ab</b>"}}, TextsRead, {5},
-     ClipboardDataLostMessage({"HTML Format"}), {{Text_, "ab"}, {UnicodeText, Text("a\0b\0", 4)}}},
+     Lost("HTML Format"), {{Text_, "ab"}, {UnicodeText, Text("a\0b\0", 4)}}},
     {"a locale listed before the writer's text, everything read goes back",
      {{Locale, LocaleData}, {UnicodeText, Text("a\0b\0", 4)}, {Text_, "ab"}, {OemText, "ab"}}, {UnicodeText}, {4},
      ClipboardSetFailedMessage, {{UnicodeText, Text("a\0b\0", 4)}}},
+    {"a metafile is a drawing", {{Text_, "a"}, {Metafile, "m"}}, {Text_}, {4}, Lost("図"), {{Text_, "a"}}},
+    {"an enhanced metafile is a drawing", {{Text_, "a"}, {EnhancedMetafile, "e"}}, {Text_}, {4}, Lost("図"),
+     {{Text_, "a"}}},
+    {"dropped files are a file list", {{Text_, "a"}, {FileList, "f"}}, {Text_}, {4}, Lost("ファイルの一覧"),
+     {{Text_, "a"}}},
     {"a DIBV5 is picture data", {{Text_, "a"}, {DibV5, "v5"}}, {Text_}, {4},
-     ClipboardDataLostMessage({ClipboardPictureDataName}), {{Text_, "a"}}},
+     Lost("画像"), {{Text_, "a"}}},
     {"a DIBV5 with the bitmap and palette made of it: picture data, named once",
      {{Text_, "a"}, {DibV5, "v5"}, {Bitmap, std::nullopt}, {Palette, std::nullopt}}, {Text_}, {4},
-     ClipboardDataLostMessage({ClipboardPictureDataName}), {{Text_, "a"}}},
+     Lost("画像"), {{Text_, "a"}}},
 };
 
 TEST(ReplaceClipboardContent, Cases) {
@@ -222,7 +231,7 @@ TEST(ReplaceClipboardContent, EachFailingCallKeepsTheContentOrNamesWhatIsLost) {
         if (!raised) {
             ASSERT_FALSE(calls.Content.empty());
             EXPECT_EQ(calls.Content[0], (Item{Text_, NewText}));
-        } else if (raised->rfind(ClipboardDataLostMessage({}), 0) != 0) {
+        } else if (raised->rfind(LostPrefix, 0) != 0) {
             EXPECT_EQ(calls.Content, CopiedText) << Hex(*raised);
         } else {
             EXPECT_NE(calls.Content, CopiedText);
@@ -236,6 +245,18 @@ TEST(ReplaceClipboardContent, AfterEmptyingOnceTheTextIsAdded) {
     ReplaceClipboardContent(calls, UnicodeText, calls.NewMemory("x"), calls.NewMemory(LocaleData), emptied);
     EXPECT_EQ(calls.Content, (std::vector<Item>{{Text_, "earlier write"}, {UnicodeText, "x"}, {Locale, LocaleData}}));
     EXPECT_EQ(calls.Calls, (std::vector<std::string>{"Set", "Set"}));
+}
+
+// A write after the run emptied the clipboard that cannot set its text
+// raises, and leaves the earlier write and no memory behind.
+TEST(ReplaceClipboardContent, AfterEmptyingATextRefusedRaises) {
+    FakeClipboardCalls calls({{Text_, "earlier write"}}, {});
+    calls.FailCalls = {1};
+    bool emptied = true;
+    EXPECT_EQ(Replace(calls, emptied), std::optional<Text>("クリップボードにデータを設定できません"));
+    EXPECT_EQ(calls.Content, (std::vector<Item>{{Text_, "earlier write"}}));
+    EXPECT_EQ(calls.Calls, (std::vector<std::string>{"Set"}));
+    EXPECT_EQ(calls.Leaked(), 0u);
 }
 
 TEST(ReplaceClipboardContent, EmptiesOnceAndSaysSo) {

@@ -27,6 +27,7 @@ enum class Pairing {
     TakesNextByte,        // a lead byte takes any byte after it along
     InvalidSecondAlone,   // a second byte below 0x40 is a character of its own
     TakesNextNoAscii,     // as the first, and 0x5C is the yen sign
+    NulAsPicture,         // as the first, and NUL, the first ASCII byte, is U+2400
     Utf8,                 // UTF-8, without lead bytes
 };
 
@@ -52,6 +53,8 @@ std::u16string Decode(std::string_view text, Pairing pairing) {
             }
         } else if (b == 0x5C && pairing == Pairing::TakesNextNoAscii) {
             out += u'\xA5';
+        } else if (b == 0x00 && pairing == Pairing::NulAsPicture) {
+            out += u'\x2400';
         } else {
             out += static_cast<char16_t>(b < 0x80 ? b : 0xFF00 + b);
         }
@@ -102,7 +105,8 @@ TEST(DecodesTo, SameAsDecodingTheWholeText) {
         "\xe6\x97 cut \xe6\x97\xa5\xe6 \xf0\x9f\x98",     // UTF-8 sequences cut short
     };
     const std::vector<std::size_t> pieceSizes = {1, 2, 3, 4, 5, 7, 9, DecodePieceSize};
-    for (Pairing pairing : {Pairing::TakesNextByte, Pairing::InvalidSecondAlone, Pairing::TakesNextNoAscii, Pairing::Utf8}) {
+    for (Pairing pairing : {Pairing::TakesNextByte, Pairing::InvalidSecondAlone, Pairing::TakesNextNoAscii,
+                            Pairing::NulAsPicture, Pairing::Utf8}) {
         for (const std::string& text : texts) {
             const std::u16string whole = Decode(text, pairing);
             // The units the whole text gives, each changed in turn, cut short
@@ -206,14 +210,25 @@ TEST(DecodesTo, PiecesBounded) {
     }
 }
 
-// The default bound: 16 MiB of pairs is not handed over whole.
-TEST(DecodesTo, DefaultBound) {
-    const std::string text = Pairs(DecodePieceLimit / 2 + 1);
+// The default pieces: about 64 KiB, cut at the last place before it, and
+// at most 128 KiB; a run of 128 KiB without a place to cut is compared,
+// one byte more is not.
+TEST(DecodesTo, DefaultPieces) {
+    std::string lines;
+    for (int i = 0; i < 300; ++i) lines += Pairs(499) + "\r\n";  // 1000 bytes a line
+    Pieces cut{Pairing::TakesNextByte, {}};
+    EXPECT_TRUE(DecodesTo(lines, Decode(lines, cut.With), Leads, cut.Decoder()));
+    std::vector<std::size_t> sizes;
+    for (const std::string& piece : cut.Seen) sizes.push_back(piece.size());
+    // The ASCII check first, then pieces up to the last line end before 65536.
+    EXPECT_EQ(sizes, (std::vector<std::size_t>{128, 65000, 65000, 65000, 65000, 40000}));
+
+    const std::string atBound = Pairs(65536);
     Pieces pieces{Pairing::TakesNextByte, {}};
-    EXPECT_FALSE(DecodesTo(text, Decode(text, pieces.With), Leads, pieces.Decoder()));
-    EXPECT_LE(pieces.Largest, DecodePieceLimit);
-    const std::string atBound = Pairs(DecodePieceLimit / 2);
     EXPECT_TRUE(DecodesTo(atBound, Decode(atBound, pieces.With), Leads, pieces.Decoder()));
+    const std::string past = atBound + "\x81";
+    EXPECT_FALSE(DecodesTo(past, Decode(past, pieces.With), Leads, pieces.Decoder()));
+    EXPECT_LE(pieces.Largest, 131072u);
 }
 
 }  // namespace

@@ -52,8 +52,8 @@ TEST(FormatErrorReport, CutTo1023BytesWithoutSplittingACharacter) {
         while (message.size() < 2000) message += "ソ";
         const Text report =
             FormatErrorReport({"EFOpenError", UserText(message), nullptr}, "brhtml.exe", 0, Cp932).Bytes();
-        ASSERT_LE(report.size(), MaxErrorReportLength);
-        EXPECT_GE(report.size(), MaxErrorReportLength - 1);
+        ASSERT_LE(report.size(), 1023u);
+        EXPECT_GE(report.size(), 1022u);
         const std::size_t body = report.size() - (head.size() - 2);  // bytes of the message kept
         EXPECT_EQ((body - pad) % 2, 0u) << "a double-byte character was cut";
         EXPECT_EQ(report.back(), '\x5C');  // the trail byte of SO, not its lead byte
@@ -119,8 +119,8 @@ TEST(FormatErrorReport, CutNeverHalvesAUtf8Character) {
     ErrorDescription error{"EFOpenError", UserText("x"), nullptr};
     error.Message.Add(name, TextForm::Utf8);
     const Text report = FormatErrorReport(error, "brhtml.exe", 0, Cp932).Bytes();
-    ASSERT_LE(report.size(), MaxErrorReportLength);
-    EXPECT_GE(report.size(), MaxErrorReportLength - 2);
+    ASSERT_LE(report.size(), 1023u);
+    EXPECT_GE(report.size(), 1021u);
     const Text hangul = reinterpret_cast<const char*>(u8"한");  // not in the macro: code page 932 lacks it
     EXPECT_EQ(Hex(report.substr(report.size() - 3)), Hex(hangul));
 }

@@ -5,6 +5,7 @@
 #include "core/br_conv.h"
 #include "core/path_scan.h"
 #include "fakes/fake_platform.h"
+#include "mapped_text.h"
 #include "page_frame.h"
 
 namespace brhtml {
@@ -161,6 +162,12 @@ const InPlaceCase InPlaceCases[] = {
     {"UTF-16 BE lines of kanji", Utf16Be(Lines(40, KanjiLine)), {true, false}, Lines(40, KanjiLineUtf8), true},
     {"UTF-16 lines of kanji with specials escaped", Utf16Le(Lines(40, u"<" + KanjiLine)), {true, true, false},
      Lines(40, "&lt;" + KanjiLineUtf8), true},
+    // The room is a quarter of the text: a line feed every 24 bytes adds
+    // 5/24 of it, one every 18 bytes 5/18.
+    {"a fifth of the text added: within the room", Lines<Text>(40, "abcdefghijklmnopqrstuvw\n"), {true, false},
+     Lines<Text>(40, "abcdefghijklmnopqrstuvw<br>\r\n"), true},
+    {"more than a quarter added: beyond the room, a copy", Lines<Text>(40, "abcdefghijklmnopq\n"), {true, false},
+     Lines<Text>(40, "abcdefghijklmnopq<br>\r\n"), false},
     // Each line feed adds five bytes: more than a quarter of the text.
     {"line feeds only: beyond the room, a copy", Text(400, '\n'), {true, false}, Lines<Text>(400, "<br>\r\n"),
      false},
@@ -351,6 +358,41 @@ TEST(PagePieces, FrameAroundTitleAndText) {
     EXPECT_EQ(page, test::ExpectedPage("t", "b", nullptr));
 }
 
+// The frame takes 58 bytes, 84 with the label Shift_JIS: a page of the
+// largest text size is written, one byte more raises before anything is.
+struct PageSizeCase {
+    const char* Shows;
+    const char* Label;
+    std::int64_t FromLimit;  // the body's size less MaxTextLength
+    bool Fits;
+};
+
+TEST(PagePieces, PageOfTheLargestTextSize) {
+#ifdef _WIN32
+    GTEST_SKIP() << "the body is a mapping made with Linux calls; the sum is the same code";
+#else
+    const PageSizeCase cases[] = {
+        {"exactly the largest size", nullptr, -59, true},
+        {"one byte more", nullptr, -58, false},
+        {"with the label, exactly the largest size", "Shift_JIS", -85, true},
+        {"with the label, one byte more", "Shift_JIS", -84, false},
+    };
+    // Pieces are only pointed at, never read.
+    const test::RepeatedUnits<char> memory('a', MaxTextLength);
+    for (const PageSizeCase& c : cases) {
+        SCOPED_TRACE(c.Shows);
+        const std::string_view body(memory.Data(), static_cast<std::size_t>(MaxTextLength + c.FromLimit));
+        if (!c.Fits) {
+            ExpectRaises<ERangeError>(RangeErrorMessage, [&] { PagePieces("t", body, c.Label); });
+            continue;
+        }
+        std::size_t size = 0;
+        for (std::string_view piece : PagePieces("t", body, c.Label)) size += piece.size();
+        EXPECT_EQ(size, std::size_t{2147483647});
+    }
+#endif
+}
+
 // An ANSI source's page declares the ANSI code page, where it has a label.
 TEST(FileMode, PageDeclaresTheAnsiCodePage) {
     const std::pair<unsigned, const char*> cases[] = {{932, "Shift_JIS"}, {1252, "windows-1252"}, {437, nullptr}};
@@ -391,6 +433,10 @@ const Utf8SystemCase Utf8SystemCases[] = {
      Utf8Page(u8"C:\\한\\メモ.txt", u8"表")},
     {"ASCII as it is", "C:\\a.txt", "a&b", {true, true, false}, {Q(FileSpecialCharsQuestion), Q(TitleQuestion)},
      Utf8Page(u8"a.txt", u8"a&amp;b")},
+    {"ASCII under a Japanese name: the title its characters", Utf8(u8"C:\\メモ.txt"), "a\r\n", {true, false},
+     {Q(TitleQuestion)}, Utf8Page(u8"メモ.txt", u8"a<br>\r\n")},
+    {"ASCII under a Japanese name, with no legacy code page: the same page", Utf8(u8"C:\\メモ.txt"), "a",
+     {true, false}, {Q(TitleQuestion)}, Utf8Page(u8"メモ.txt", u8"a"), 0},
     {"UTF-8 as before", Utf8(u8"C:\\メモ.txt"), Utf8(u8"Grüße 😀 日本 한"), {true, false}, {Q(TitleQuestion)},
      Utf8Page(u8"メモ.txt", u8"Grüße 😀 日本 한")},
     {"UTF-8 with BOM as before", "C:\\b.txt", "\xEF\xBB\xBF" + Utf8(u8"é"), {true, false}, {Q(TitleQuestion)},

@@ -181,6 +181,29 @@ const ReplaceCase ReplaceCases[] = {
      [](FakeFileCalls& fake) { fake.TakeNameAt(1); }, Result::Written, Error::None, {}},
     {"a clash on the backup's name: another name, the other file left alone", Target, "C:\\out\\", true,
      [](FakeFileCalls& fake) { fake.TakeNameAt(2); }, Result::Written, Error::None, {}},
+    {"a name longer than the temporary's nine bytes", "C:\\out\\a-long-page-name.html", "C:\\out\\", true,
+     nullptr, Result::Written, Error::None, {}},
+    {"a name of double-byte characters, fewer units than bytes", "C:\\out\\\x83\x81\x83\x82.html", "C:\\out\\",
+     true, nullptr, Result::Written, Error::None, {}},
+    // The names' step is odd: a one-digit name runs through all sixteen
+    // digits, not eight.
+    {"a one-letter target whose first eight names are taken: the ninth digit", "C:\\out\\a", "C:\\out\\",
+     false,
+     [](FakeFileCalls& fake) {
+         fake.Seed = 0;
+         for (int n = 1; n <= 8; ++n) fake.TakeNameAt(n);
+     },
+     Result::Written, Error::None, {}},
+    {"the first 63 names taken: the last one tried is written", Target, "C:\\out\\", false,
+     [](FakeFileCalls& fake) {
+         for (int n = 1; n <= 63; ++n) fake.TakeNameAt(n);
+     },
+     Result::Written, Error::None, {}},
+    {"the first 64 names taken: the report, nothing written", Target, "C:\\out\\", false,
+     [](FakeFileCalls& fake) {
+         for (int n = 1; n <= 64; ++n) fake.TakeNameAt(n);
+     },
+     Result::AsBefore, Error::Create, {CallKind::Write, CallKind::MoveNew}},
     {"every name taken: the report, nothing written", Target, "C:\\out\\", true,
      [](FakeFileCalls& fake) { fake.TakeEveryName = true; }, Result::AsBefore, Error::Create,
      {CallKind::Write, CallKind::Replace, CallKind::MoveNew}},

@@ -3,6 +3,7 @@
 // report calls a processor fault, how the clipboard counts its openings, and
 // how a text goes exactly into the ANSI code page and which locale names it.
 
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -48,11 +49,23 @@ TEST(LeadByteSet, FromRangeList) {
         {"a range that ends the list", {0x81, 0x82, 0x90, 0x91}, {0x81, 0x82, 0x90, 0x91}},
         {"an odd byte at the end is no range", {0x81, 0x81, 0xA0}, {0x81}},
         {"a range of the last byte value", {0xFF, 0xFF, 0, 0}, {0xFF}},
+        {"a range from byte 0 is no pair of zeros", {0x00, 0x01, 0, 0}, {0x00, 0x01}},
     };
     for (const RangeListCase& c : cases) {
         SCOPED_TRACE(c.Shows);
         EXPECT_EQ(Leads(LeadByteSet::FromRangeList(c.List.data(), c.List.size())), c.Leads);
     }
+}
+
+// Code page 932's lead bytes, at each end of both ranges and on either
+// side of them.
+TEST(LeadByteSet, Cp932) {
+    const LeadByteSet cp932 = LeadByteSet::Cp932();
+    const std::pair<unsigned char, bool> bytes[] = {{0x00, false}, {0x40, false}, {0x80, false}, {0x81, true},
+                                                    {0x9F, true},  {0xA0, false}, {0xDF, false}, {0xE0, true},
+                                                    {0xFC, true},  {0xFD, false}, {0xFF, false}};
+    for (const auto& [byte, lead] : bytes) EXPECT_EQ(cp932.IsLead(byte), lead) << Hex(Text(1, static_cast<char>(byte)));
+    EXPECT_EQ(Leads(cp932).size(), 31u + 29u);
 }
 
 TEST(EncodedText, LeadBytesOfEachForm) {
@@ -122,10 +135,12 @@ TEST(CountedClipboard, OpensTheSystemClipboardOnceAndEmptiesOncePerOpening) {
             clipboard.SetText("one");
         }
         EXPECT_TRUE(clipboard.IsOpen()) << "a nested closing keeps the run's opening";
+        EXPECT_EQ(clipboard.SystemClosings, 0);
         clipboard.SetUnicodeText(u"two");
     }
     EXPECT_FALSE(clipboard.IsOpen());
     EXPECT_EQ(clipboard.SystemOpenings, 1);
+    EXPECT_EQ(clipboard.SystemClosings, 1);
     EXPECT_EQ(clipboard.Emptyings, 1) << "the second write adds to the first";
     {
         const ClipboardOpening again(clipboard);
@@ -135,6 +150,21 @@ TEST(CountedClipboard, OpensTheSystemClipboardOnceAndEmptiesOncePerOpening) {
     EXPECT_EQ(clipboard.Emptyings, 2) << "a new opening empties again";
     ASSERT_FALSE(clipboard.Content.empty());
     EXPECT_EQ(clipboard.Content.front().Data, "three");
+}
+
+// A closing without an opening is reported and counts for nothing: the next
+// opening still opens the system clipboard.
+TEST(CountedClipboard, ClosingWithoutAnOpeningIsReported) {
+    test::FakeClipboard clipboard;
+    EXPECT_NONFATAL_FAILURE(clipboard.Close(), "closed more often than opened");
+    EXPECT_EQ(clipboard.SystemClosings, 0);
+    {
+        const ClipboardOpening run(clipboard);
+        EXPECT_TRUE(clipboard.IsOpen());
+    }
+    EXPECT_FALSE(clipboard.IsOpen());
+    EXPECT_EQ(clipboard.SystemOpenings, 1);
+    EXPECT_EQ(clipboard.SystemClosings, 1);
 }
 
 // LANGIDs as MAKELANGID(primary, sub) makes them.
@@ -224,6 +254,60 @@ TEST(AnsiCodePageOfLanguage, Table) {
         {"Punjabi, Pakistan", Lang(0x46, 0x02), 1256},
         {"Mongolian, Cyrillic", Lang(0x50, 0x01), 1251},
         {"Mongolian, traditional script", Lang(0x50, 0x02), 0},
+        // Every other language of the table, and every sublanguage that
+        // decides a script.
+        {"Bulgarian", Lang(0x02, 0x01), 1251},
+        {"Hungarian", Lang(0x0E, 0x01), 1250},
+        {"Romanian", Lang(0x18, 0x01), 1250},
+        {"Slovak", Lang(0x1B, 0x01), 1250},
+        {"Albanian", Lang(0x1C, 0x01), 1250},
+        {"Belarusian", Lang(0x23, 0x01), 1251},
+        {"Slovenian", Lang(0x24, 0x01), 1250},
+        {"Latvian", Lang(0x26, 0x01), 1257},
+        {"Tajik", Lang(0x28, 0x01), 1251},
+        {"Macedonian", Lang(0x2F, 0x01), 1251},
+        {"Kazakh", Lang(0x3F, 0x01), 1251},
+        {"Kyrgyz", Lang(0x40, 0x01), 1251},
+        {"Turkmen", Lang(0x42, 0x01), 1250},
+        {"Tatar", Lang(0x44, 0x01), 1251},
+        {"Bengali", Lang(0x45, 0x01), 0},
+        {"Gujarati", Lang(0x47, 0x01), 0},
+        {"Odia", Lang(0x48, 0x01), 0},
+        {"Telugu", Lang(0x4A, 0x01), 0},
+        {"Kannada", Lang(0x4B, 0x01), 0},
+        {"Malayalam", Lang(0x4C, 0x01), 0},
+        {"Assamese", Lang(0x4D, 0x01), 0},
+        {"Marathi", Lang(0x4E, 0x01), 0},
+        {"Sanskrit", Lang(0x4F, 0x01), 0},
+        {"Tibetan", Lang(0x51, 0x01), 0},
+        {"Khmer", Lang(0x53, 0x01), 0},
+        {"Lao", Lang(0x54, 0x01), 0},
+        {"Konkani", Lang(0x57, 0x01), 0},
+        {"Sindhi, Pakistan", Lang(0x59, 0x02), 1256},
+        {"Syriac", Lang(0x5A, 0x01), 0},
+        {"Sinhala", Lang(0x5B, 0x01), 0},
+        {"Amharic", Lang(0x5E, 0x01), 0},
+        {"Nepali", Lang(0x61, 0x01), 0},
+        {"Divehi", Lang(0x65, 0x01), 0},
+        {"Bashkir", Lang(0x6D, 0x01), 1251},
+        {"Uyghur", Lang(0x80, 0x01), 1256},
+        {"Sakha", Lang(0x85, 0x01), 1251},
+        {"Dari", Lang(0x8C, 0x01), 1256},
+        {"Serbian, Cyrillic, Bosnia", Lang(0x1A, 0x07), 1251},
+        {"Bosnian, Cyrillic", Lang(0x1A, 0x08), 1251},
+        {"Serbian, Cyrillic, Montenegro", Lang(0x1A, 0x0C), 1251},
+        {"Serbian, Cyrillic neutral", Lang(0x1A, 0x1B), 1251},
+        {"Bosnian, Cyrillic neutral", Lang(0x1A, 0x19), 1251},
+        {"Bosnian, Latin", Lang(0x1A, 0x05), 1250},
+        {"Serbian, Latin, Serbia", Lang(0x1A, 0x09), 1250},
+        {"Serbian, Latin, Montenegro", Lang(0x1A, 0x0B), 1250},
+        {"Azerbaijani, Cyrillic neutral", Lang(0x2C, 0x1D), 1251},
+        {"Uzbek, Cyrillic", Lang(0x43, 0x02), 1251},
+        {"Uzbek, Cyrillic neutral", Lang(0x43, 0x1E), 1251},
+        {"Mongolian, neutral", Lang(0x50, 0x00), 1251},
+        {"Mongolian, Cyrillic neutral", Lang(0x50, 0x1D), 1251},
+        {"Inuktitut, Latin", Lang(0x5D, 0x02), 1252},
+        {"Inuktitut, syllabics", Lang(0x5D, 0x01), 0},
     };
     for (const LanguageCase& c : cases) {
         SCOPED_TRACE(c.Shows);
@@ -237,11 +321,13 @@ struct ConversionCase {
     ExactAnsiConversion Want;
 };
 
+// The flags as the system defines them: WC_NO_BEST_FIT_CHARS is 0x400,
+// WC_ERR_INVALID_CHARS 0x80.
 TEST(ExactAnsiConversionFor, Cases) {
     const ConversionCase cases[] = {
-        {"Shift-JIS: no best fit, asked about the default character", 932, {ConvertWithoutBestFit, true}},
-        {"a Western code page alike", 1252, {ConvertWithoutBestFit, true}},
-        {"UTF-8 takes neither, and rejects an unpaired surrogate", Utf8CodePage, {ConvertRejectingInvalid, false}},
+        {"Shift-JIS: no best fit, asked about the default character", 932, {0x400, true}},
+        {"a Western code page alike", 1252, {0x400, true}},
+        {"UTF-8 takes neither, and rejects an unpaired surrogate", Utf8CodePage, {0x80, false}},
     };
     for (const ConversionCase& c : cases) {
         SCOPED_TRACE(c.Shows);

@@ -147,6 +147,10 @@ TEST(Utf16FileToUtf8, InPlaceGivesTheCopysBytes) {
         cases.push_back({"lone surrogates before ASCII", UnitBytes(loneThenAscii, bigEndian), bigEndian, ""});
         cases.push_back({"kanji before ASCII, odd last byte", UnitBytes(kanjiThenAscii, bigEndian) + "a",
                          bigEndian, ""});
+        // Every unit three bytes: the whole room is needed.
+        cases.push_back({"kanji alone", UnitBytes(std::u16string(300, u'日'), bigEndian), bigEndian, ""});
+        cases.push_back({"kanji alone, odd last byte", UnitBytes(std::u16string(300, u'日'), bigEndian) + "a",
+                         bigEndian, ""});
     }
     std::mt19937 random(20261215);
     const char16_t forms[] = {u'a', u'\r', u'\n', u'\xE9', u'日', u'\xD83D', u'\xDE00', u'\xFFFF'};
@@ -347,6 +351,37 @@ TEST(Wtf8, WellFormedUtf16GivesUtf8) {
     const std::u16string mixed = u"日本語 😀 한국어 café";
     EXPECT_TRUE(IsUtf8(Utf16ToWtf8(mixed)));
     EXPECT_FALSE(IsUtf8(Utf16ToWtf8(u"a\xD800")));
+}
+
+struct CutCase {
+    const char* Shows;
+    Text Bytes;
+    std::size_t MaxBytes;
+    Text Kept;
+};
+
+// A character is kept whole or not at all; a byte that begins no sequence
+// is one of its own.
+TEST(CutUtf8AtCharacter, Cases) {
+    const CutCase cases[] = {
+        {"nothing kept", "abc", 0, ""},
+        {"ASCII up to the limit", "abcdef", 3, "abc"},
+        {"all of a shorter text", "ab", 9, "ab"},
+        {"a three-byte character that does not fit", "a\xE6\x97\xA5", 3, "a"},
+        {"one that fits exactly", "a\xE6\x97\xA5", 4, "a\xE6\x97\xA5"},
+        {"U+FFFD, led by EF, the last lead of three bytes", "a\xEF\xBF\xBD", 3, "a"},
+        {"a four-byte character that does not fit", "a\xF0\x9F\x98\x80", 4, "a"},
+        {"one that fits exactly", "a\xF0\x9F\x98\x80", 5, "a\xF0\x9F\x98\x80"},
+        {"before a lone surrogate, a character of three bytes", "a\xED\xA0\x80" "b", 3, "a"},
+        {"a lone surrogate that fits", "a\xED\xA0\x80" "b", 4, "a\xED\xA0\x80"},
+        {"a byte that begins nothing", "a\xFF" "b", 2, "a\xFF"},
+        {"a sequence cut short by ASCII: its bytes one by one", "\xE6\x97" "a", 1, "\xE6"},
+        {"and both of them", "\xE6\x97" "a", 2, "\xE6\x97"},
+    };
+    for (const CutCase& c : cases) {
+        SCOPED_TRACE(c.Shows);
+        EXPECT_EQ(Hex(CutUtf8AtCharacter(c.Bytes, c.MaxBytes)), Hex(c.Kept));
+    }
 }
 
 TEST(CutToUtf16Units, NeverHalvesACharacter) {

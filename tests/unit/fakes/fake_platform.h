@@ -126,9 +126,10 @@ private:
 // The locale the fake writes beside a text (Japanese, 0x0411).
 inline const Text FakeLocaleData = Text("\x11\x04\0\0", 4);
 
-// The clipboard as a list of formats. Every access outside an opening fails
-// the test; openings are counted, and writes replace the content, by the
-// same code as the real clipboard's.
+// The clipboard as a list of formats. Every access while the system
+// clipboard is closed fails the test; openings are counted, each access
+// opens the clipboard once more for itself, as the real clipboard's does,
+// and writes replace the content, by the same code as the real clipboard's.
 class FakeClipboard final : public CountedClipboard {
 public:
     explicit FakeClipboard(std::vector<FakeFormat> formats = {}) : Content(std::move(formats)) {}
@@ -142,6 +143,7 @@ public:
 
     std::vector<unsigned> Formats() override {
         RequireOpen("Formats");
+        const ClipboardOpening nested(*this);
         ++Enumerations;
         std::vector<unsigned> formats;
         for (const auto& f : Content) formats.push_back(f.Id);
@@ -156,6 +158,7 @@ public:
 
     std::optional<std::string_view> Block(unsigned format) override {
         RequireOpen("Block");
+        const ClipboardOpening nested(*this);
         Read.insert(format);
         for (const auto& f : Content)
             if (f.Id == format && f.Data) return std::string_view(*f.Data);
@@ -164,6 +167,7 @@ public:
 
     std::optional<std::u16string_view> UnicodeText() override {
         RequireOpen("UnicodeText");
+        const ClipboardOpening nested(*this);
         const std::optional<std::string_view> data = Block(ClipboardUnicodeTextFormat);
         if (!data) return std::nullopt;
         // Kept for as long as the fake lives, as the system keeps the data
@@ -174,16 +178,26 @@ public:
     std::pmr::memory_resource& TextMemory() override { return Memory; }
 
     void SetText(std::pmr::string text) override {
+        RequireOpen("SetText");
+        const ClipboardOpening nested(*this);
         WrittenInPlace.push_back(Memory.Holds(text.data()));
         Set(ClipboardTextFormat, Text(text), Text(text));
     }
 
     void SetUnicodeText(std::pmr::u16string units) override {
+        RequireOpen("SetUnicodeText");
+        const ClipboardOpening nested(*this);
         WrittenInPlace.push_back(Memory.Holds(units.data()));
         Set(ClipboardUnicodeTextFormat, Utf16Bytes(units), Utf16ToWtf8(units));
     }
 
-    bool IsOpen() const { return CountedClipboard::IsOpen(); }
+    // Whether the system clipboard is open: a closing that closed it too
+    // early, or no closing that closed it, shows here. The count's own
+    // answer must agree.
+    bool IsOpen() const {
+        EXPECT_EQ(CountedClipboard::IsOpen(), systemOpen_) << "the count disagrees with the system clipboard";
+        return systemOpen_;
+    }
 
     std::vector<FakeFormat> Content;
     std::vector<Text> Writes;
@@ -192,6 +206,7 @@ public:
     CountingMemory Memory;
     std::vector<bool> WrittenInPlace;
     int SystemOpenings = 0;
+    int SystemClosings = 0;
     int Emptyings = 0;
     int Enumerations = 0;
     // The formats whose data the program asked for while it held the
@@ -201,13 +216,20 @@ public:
 
 private:
     std::deque<std::u16string> unitsRead_;
+    bool systemOpen_ = false;
 
     void OpenSystemClipboard() override {
         if (HeldByAnotherProgram) RaiseError(ClipboardOpenMessage);
+        if (systemOpen_) ADD_FAILURE() << "opened the system clipboard while it was open";
         ++SystemOpenings;
+        systemOpen_ = true;
         Read.clear();
     }
-    void CloseSystemClipboard() override {}
+    void CloseSystemClipboard() override {
+        if (!systemOpen_) ADD_FAILURE() << "closed the system clipboard while it was closed";
+        ++SystemClosings;
+        systemOpen_ = false;
+    }
     void ClosedTooOften() override { ADD_FAILURE() << "closed more often than opened"; }
 
     void RequireOpen(const char* what) {
