@@ -82,8 +82,7 @@ void Run(benchmark::State& state, const Text& input, Operation operation) {
         benchmark::DoNotOptimize(result);
         benchmark::ClobberMemory();
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
-                            static_cast<std::int64_t>(input.size()));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(input.size()));
 }
 
 double Now() {
@@ -125,13 +124,11 @@ void RunBesideMemcpy(benchmark::State& state, const Text& input, Operation opera
         memcpySeconds += seconds(CopyFresh);
         state.ResumeTiming();
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
-                            static_cast<std::int64_t>(input.size()));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(input.size()));
     state.counters["memcpy_pct"] = 100.0 * memcpySeconds / operationSeconds;
 }
 
-void Register(const std::string& name, Language lang, Variant variant,
-              void (*body)(benchmark::State&, const Text&)) {
+void Register(const std::string& name, Language lang, Variant variant, void (*body)(benchmark::State&, const Text&)) {
     benchmark::RegisterBenchmark(name.c_str(), [=](benchmark::State& state) { body(state, Corpus(lang, variant)); })
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime();
@@ -173,10 +170,9 @@ void LinkAnsweringNo(benchmark::State& state, const Text& input) {
         result = Text();  // freed outside the timing, as the moved-in copy would be
         state.ResumeTiming();
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
-                            static_cast<std::int64_t>(input.size()));
-    state.counters["questions"] = benchmark::Counter(
-        static_cast<double>(questions) / static_cast<double>(state.iterations()));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(input.size()));
+    state.counters["questions"] =
+        benchmark::Counter(static_cast<double>(questions) / static_cast<double>(state.iterations()));
 }
 
 void Utf8Test(benchmark::State& state, const Text& input) {
@@ -271,8 +267,7 @@ void PipelineFile(benchmark::State& state, const Text& input) {
         memcpySeconds += Now() - start;
         state.ResumeTiming();
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
-                            static_cast<std::int64_t>(input.size()));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(input.size()));
     state.counters["memcpy_pct"] = 100.0 * memcpySeconds / operationSeconds;
 }
 
@@ -308,7 +303,8 @@ const Cp932Table& Cp932Decoder() {
 template <bool Yes>
 void PipelineUnicodeClipboard(benchmark::State& state, Language lang) {
     const UnicodeClipboard& clipboard = ClipboardOf(lang);
-    const std::u16string_view units(reinterpret_cast<const char16_t*>(clipboard.Units.data()), clipboard.Units.size() / 2);
+    const std::u16string_view units(reinterpret_cast<const char16_t*>(clipboard.Units.data()),
+                                    clipboard.Units.size() / 2);
     const Cp932Table& table = Cp932Decoder();
     const DecodePiece decode = [&table](std::string_view piece, char16_t* out) { return table.Decode(piece, out); };
     RunBesideMemcpy(state, clipboard.Units, [&](const Text&) {
@@ -366,7 +362,10 @@ int main(int argc, char** argv) {
         }
     }
     benchmark::RegisterBenchmark("LinkUrls_url_every_200_no_by_size_mib/english", LinkScaling)
-        ->Arg(1)->Arg(4)->Arg(16)->Arg(64)
+        ->Arg(1)
+        ->Arg(4)
+        ->Arg(16)
+        ->Arg(64)
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime();
     benchmark::Initialize(&argc, argv);

@@ -7,6 +7,7 @@ namespace brhtml::bench {
 
 namespace {
 
+// clang-format off
 constexpr std::string_view EnglishWords[] = {
     "the", "of", "and", "to", "in", "is", "that", "for", "it", "as", "was", "with", "be", "by",
     "on", "not", "he", "this", "are", "or", "his", "from", "at", "which", "but", "have", "an",
@@ -15,14 +16,17 @@ constexpr std::string_view EnglishWords[] = {
     "clipboard", "morning", "letters", "window", "written", "between", "another", "simple",
     "converted", "question", "answer", "program", "people", "through", "always", "little",
 };
+// clang-format on
 
 // Compiled to code page 932 like every literal of the project.
+// clang-format off
 constexpr std::string_view JapaneseWords[] = {
     "今日は", "天気が", "良いので", "散歩に", "行きました。", "文章を", "ブログに", "貼り付けると",
     "改行が", "消えて", "しまいます。", "そこで", "このソフトを", "使って", "表示を", "整えます。",
     "東京", "大阪", "京都", "表計算", "予定表", "ソース", "能力", "十分", "機能", "申し込み",
     "、", "。", "です", "ます", "でした", "ありがとう", "ございます", "漢字", "ひらがな", "カタカナ",
 };
+// clang-format on
 
 constexpr std::string_view Specials[] = {"\"", "&", "<", ">"};
 
@@ -33,12 +37,11 @@ constexpr std::size_t LineLength = 70;
 Text MakeCorpus(const CorpusOptions& options) {
     std::mt19937 rng(2026);
     const bool english = options.Lang == Language::English;
-    std::uniform_int_distribution<std::size_t> word(
-        0, (english ? std::size(EnglishWords) : std::size(JapaneseWords)) - 1);
+    std::uniform_int_distribution<std::size_t> word(0,
+                                                    (english ? std::size(EnglishWords) : std::size(JapaneseWords)) - 1);
     std::uniform_int_distribution<std::size_t> special(0, std::size(Specials) - 1);
     std::uniform_int_distribution<int> percent(0, 99);
-    std::uniform_int_distribution<std::size_t> urlGap(
-        options.UrlEvery / 2, options.UrlEvery + options.UrlEvery / 2);
+    std::uniform_int_distribution<std::size_t> urlGap(options.UrlEvery / 2, options.UrlEvery + options.UrlEvery / 2);
 
     Text text;
     text.reserve(options.Size + 256);

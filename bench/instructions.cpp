@@ -96,7 +96,8 @@ std::vector<Operation> Operations() {
         const Text& utf8 = in.Utf8;
         const LeadByteSet cp932 = LeadByteSet::Cp932();
         std::pmr::memory_resource* const memory = std::pmr::new_delete_resource();
-        const auto add = [&](const std::string& name, std::size_t bytes, std::function<void()> run,
+        const auto add = [&](
+                             const std::string& name, std::size_t bytes, std::function<void()> run,
                              std::function<void()> prepare = [] {}) {
             operations.push_back({name + suffix, bytes, std::move(run), std::move(prepare)});
         };

@@ -75,8 +75,8 @@ void CheckLinks(const Text& text, const LeadByteSet& lead, Input& input) {
     std::size_t questions = 0;
     BRHTML_FUZZ_CHECK(br_conv::LinkUrls(text, lead, [&](const Text& href) {
                           BRHTML_FUZZ_CHECK(std::any_of(std::begin(br_conv::UrlPrefixes),
-                                                                        std::end(br_conv::UrlPrefixes),
-                                                                        [&](std::string_view p) { return href.starts_with(p); }));
+                                                        std::end(br_conv::UrlPrefixes),
+                                                        [&](std::string_view p) { return href.starts_with(p); }));
                           ++questions;
                           return false;
                       }) == text);
@@ -139,16 +139,16 @@ void CheckUtf16(const std::u16string& units, const std::vector<std::uint8_t>& an
     BRHTML_FUZZ_CHECK(Outcome<bool>([&] { return br_conv::HasSpecialChars(units); }) ==
                       Outcome<bool>([&] { return br_conv::HasSpecialChars(Utf16ToWtf8(units)); }));
 
-    const std::size_t rooms[] = {br_conv::CapacityToConvert(units.size()), units.size() * br_conv::LargestExpansion + 16, 0};
+    const std::size_t rooms[] = {br_conv::CapacityToConvert(units.size()),
+                                 units.size() * br_conv::LargestExpansion + 16, 0};
     const auto escaped = viaWtf8([](Text text) { return br_conv::EscapeAndConvertLineBreaks(std::move(text)); });
     const auto broken = viaWtf8([](Text text) { return br_conv::ConvertLineBreaks(std::move(text)); });
     for (std::size_t room : rooms) {
         BRHTML_FUZZ_CHECK(Outcome<std::u16string>([&] {
                               return br_conv::EscapeAndConvertLineBreaks(UnitsWithRoom(room, units));
                           }) == escaped);
-        BRHTML_FUZZ_CHECK(Outcome<std::u16string>([&] {
-                              return br_conv::ConvertLineBreaks(UnitsWithRoom(room, units));
-                          }) == broken);
+        BRHTML_FUZZ_CHECK(
+            Outcome<std::u16string>([&] { return br_conv::ConvertLineBreaks(UnitsWithRoom(room, units)); }) == broken);
     }
 
     const auto answer = [&](std::size_t question) { return (answers[question % answers.size()] & 1) != 0; };
@@ -199,7 +199,8 @@ void CheckWholeConversion(const Text& text, const LeadByteSet& lead, const std::
                           const std::vector<std::uint8_t>& answers) {
     for (const bool escape : {false, true}) {
         const auto convert = [escape](Text bytes) {
-            return escape ? br_conv::EscapeAndConvertLineBreaks(std::move(bytes)) : br_conv::ConvertLineBreaks(std::move(bytes));
+            return escape ? br_conv::EscapeAndConvertLineBreaks(std::move(bytes))
+                          : br_conv::ConvertLineBreaks(std::move(bytes));
         };
         const auto steps = [&](const br_conv::AskAboutUrl& ask) { return br_conv::LinkUrls(convert(text), lead, ask); };
         CheckWholeAgainstSteps<Text>(
@@ -226,8 +227,8 @@ void CheckWholeConversion(const Text& text, const LeadByteSet& lead, const std::
                 return br_conv::LinkUrls(converted, ask);
             },
             [&](const br_conv::AskAboutUrl& ask) {
-                return std::u16string(
-                    br_conv::ConvertAndLinkUrls(std::u16string_view(units), escape, ask, std::pmr::new_delete_resource()));
+                return std::u16string(br_conv::ConvertAndLinkUrls(std::u16string_view(units), escape, ask,
+                                                                  std::pmr::new_delete_resource()));
             },
             answers);
     }
@@ -254,7 +255,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The text's bytes in pairs as UTF-16 code units, little-endian.
     std::u16string units;
     for (std::size_t i = 0; i + 1 < text.size(); i += 2) {
-        units += static_cast<char16_t>(static_cast<unsigned char>(text[i]) | static_cast<unsigned char>(text[i + 1]) << 8);
+        units +=
+            static_cast<char16_t>(static_cast<unsigned char>(text[i]) | static_cast<unsigned char>(text[i + 1]) << 8);
     }
     CheckUtf16(units, answers);
     CheckWholeConversion(text, lead, units, answers);

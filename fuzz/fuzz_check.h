@@ -7,12 +7,12 @@
 #include <cstdlib>
 #include <string>
 
-#define BRHTML_FUZZ_CHECK(condition)                                                      \
-    do {                                                                                  \
-        if (!(condition)) {                                                               \
+#define BRHTML_FUZZ_CHECK(condition)                                                              \
+    do {                                                                                          \
+        if (!(condition)) {                                                                       \
             std::fprintf(stderr, "%s:%d: property failed: %s\n", __FILE__, __LINE__, #condition); \
-            std::abort();                                                                 \
-        }                                                                                 \
+            std::abort();                                                                         \
+        }                                                                                         \
     } while (false)
 
 namespace brhtml::fuzz {

@@ -28,7 +28,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // without a replacement character that the line did not hold.
     std::u16string units;
     for (std::size_t i = 0; i + 1 < line.size(); i += 2)
-        units += static_cast<char16_t>(static_cast<unsigned char>(line[i]) | static_cast<unsigned char>(line[i + 1]) << 8);
+        units +=
+            static_cast<char16_t>(static_cast<unsigned char>(line[i]) | static_cast<unsigned char>(line[i + 1]) << 8);
     const bool heldReplacement = units.find(u'\uFFFD') != std::u16string::npos;
     for (const Text& item : SplitCommandLine(Utf16ToWtf8(units), LeadByteSet()))
         BRHTML_FUZZ_CHECK(heldReplacement || Wtf8ToUtf16(item).find(u'\uFFFD') == std::u16string::npos);

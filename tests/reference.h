@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <optional>
 #include <string>
-#include <vector>
 #include <string_view>
+#include <vector>
 
 #include "core/br_conv.h"
 
@@ -18,6 +18,7 @@ using br_conv::AskAboutUrl;
 inline Text RefEscapeSpecialChars(const Text& text) {
     Text escaped;
     for (char c : text) {
+        // clang-format off
         switch (c) {
         case '"': escaped += "&quot;"; break;
         case '&': escaped += "&amp;"; break;
@@ -25,6 +26,7 @@ inline Text RefEscapeSpecialChars(const Text& text) {
         case '>': escaped += "&gt;"; break;
         default: escaped += c;
         }
+        // clang-format on
     }
     return escaped;
 }
@@ -77,7 +79,8 @@ inline Text RefLinkUrls(const Text& text, const LeadByteSet& lead, const AskAbou
         const Pos n = RefUrlLength(rest, start);
         const Text url = rest.substr(static_cast<std::size_t>(start - 1), static_cast<std::size_t>(n));
         const Pos p = RefCharAwareFind("&amp;", url, lead);
-        const Text href = p == 0 ? url : url.substr(0, static_cast<std::size_t>(p)) + url.substr(static_cast<std::size_t>(p + 4));
+        const Text href =
+            p == 0 ? url : url.substr(0, static_cast<std::size_t>(p)) + url.substr(static_cast<std::size_t>(p + 4));
         const bool yes = ask(href);
         output += rest.substr(0, static_cast<std::size_t>(start - 1));
         output += yes ? "<a href=\"" + href + "\">" + url + "</a>" : url;
@@ -188,11 +191,13 @@ inline std::optional<std::u16string> RefStrictUtf8(const std::string& bytes) {
         const auto b = static_cast<unsigned char>(bytes[i]);
         std::size_t length;
         char32_t code;
+        // clang-format off
         if (b < 0x80) { length = 1; code = b; }
         else if (b >= 0xC2 && b <= 0xDF) { length = 2; code = b & 0x1F; }
         else if (b >= 0xE0 && b <= 0xEF) { length = 3; code = b & 0x0F; }
         else if (b >= 0xF0 && b <= 0xF4) { length = 4; code = b & 0x07; }
         else return std::nullopt;
+        // clang-format on
         if (i + length > bytes.size()) return std::nullopt;
         for (std::size_t k = 1; k < length; ++k) {
             const auto c = static_cast<unsigned char>(bytes[i + k]);

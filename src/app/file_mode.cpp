@@ -103,8 +103,8 @@ void RunFileMode(const FilePath& sourcePath, Platform& platform, const LeadByteS
 
     EncodedText source = Decode(ReadWholeFile(platform.FileSystem, sourcePath));
     // Bytes kept in the legacy code page of the user's language.
-    const bool legacy = !source.IsUnicode() && platform.Ansi.Identifier() == Utf8CodePage &&
-                        !FromLegacyCodePage(source, platform.Ansi);
+    const bool legacy =
+        !source.IsUnicode() && platform.Ansi.Identifier() == Utf8CodePage && !FromLegacyCodePage(source, platform.Ansi);
     // A name the ANSI code page lacks can only stand in a UTF-8 page.
     if (!source.IsUnicode() && !legacy && sourcePath.IsUnicode())
         source = {Utf16ToUtf8(platform.Ansi.ToUtf16(source.Bytes)), TextForm::Utf8};
@@ -131,9 +131,10 @@ void RunFileMode(const FilePath& sourcePath, Platform& platform, const LeadByteS
     settings.Title = SaveDialogTitle;
     // The dialog's buffer holds 260 characters: ANSI bytes, or UTF-16 code
     // units for a name in UTF-8.
-    settings.FileName = outputPath.WithBytes(
-        outputPath.IsUnicode() ? CutToUtf16Units(outputPath.Bytes, SaveDialogNameBytes)
-                               : CutAtCharacter(outputPath.Bytes, SaveDialogNameBytes, outputPath.LeadBytes(leadBytes)));
+    settings.FileName =
+        outputPath.WithBytes(outputPath.IsUnicode() ? CutToUtf16Units(outputPath.Bytes, SaveDialogNameBytes)
+                                                    : CutAtCharacter(outputPath.Bytes, SaveDialogNameBytes,
+                                                                     outputPath.LeadBytes(leadBytes)));
     settings.Filter = SaveDialogFilter;
     settings.FilterIndex = 1;
     settings.InitialDir = DialogFolderOf(outputPath, leadBytes);

@@ -68,7 +68,6 @@ inline constexpr char SaveDialogTitle[] = "名前を付けて保存";
 inline constexpr char SaveDialogFilter[] = "HTML File(*.html;*.htm;*.shtml)|*.html;*.htm;*.shtml";
 
 
-
 // Start-up.
 inline constexpr char WindowCreateFailedMessage[] = "ウィンドウを作成できません";
 
@@ -80,7 +79,8 @@ inline constexpr char StackOverflowMessage[] = "スタックオーバーフロ�
 inline constexpr char DivideByZeroMessage[] = "0 で除算しました";
 inline constexpr char ProcessorFaultMessage[] = "プロセッサ例外が発生しました";
 // Shown when the report itself cannot be built.
-inline constexpr char FixedErrorReport[] = "エラーが発生しましたが、その内容を表示できません。\r\nメモリが足りない可能性があります。";
+inline constexpr char FixedErrorReport[] =
+    "エラーが発生しましたが、その内容を表示できません。\r\nメモリが足りない可能性があります。";
 
 // The default error report: "<kind>" ReportAtModule "<module>" ReportAtOffset
 // "<offset>" ReportHappened "<message>".

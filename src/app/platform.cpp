@@ -18,7 +18,8 @@ std::optional<std::string_view> TClipboard::Data(unsigned format) {
 }
 
 EncodedText AnsiIfExact(std::u16string_view units, CodePage& ansi) {
-    if (std::optional<Text> bytes = ansi.FromUtf16Exactly(std::u16string(units))) return {std::move(*bytes), TextForm::Ansi};
+    if (std::optional<Text> bytes = ansi.FromUtf16Exactly(std::u16string(units)))
+        return {std::move(*bytes), TextForm::Ansi};
     return {Utf16ToWtf8(units), TextForm::Utf8};
 }
 
@@ -118,8 +119,7 @@ unsigned AnsiCodePageOfLanguage(std::uint16_t language) {
     case 0x04:  // Chinese: traditional in Taiwan, Hong Kong, Macau and the neutral zh-Hant
         return sub == 0x01 || sub == 0x03 || sub == 0x05 || sub == 0x1F ? 950 : 936;
     case 0x1A:  // Croatian, Serbian and Bosnian: Cyrillic or Latin script
-        return sub == 0x03 || sub == 0x07 || sub == 0x08 || sub == 0x0A || sub == 0x0C || sub == 0x1B ||
-                       sub == 0x19
+        return sub == 0x03 || sub == 0x07 || sub == 0x08 || sub == 0x0A || sub == 0x0C || sub == 0x1B || sub == 0x19
                    ? 1251
                    : 1250;
     case 0x2C:  // Azerbaijani: Cyrillic (and az-Cyrl), else Latin

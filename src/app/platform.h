@@ -246,9 +246,9 @@ public:
 };
 
 struct SaveDialogSettings {
-    Text Title;           // the program's own texts
-    FilePath FileName;    // the proposed name, at most 260 bytes (UTF-16 code units in UTF-8)
-    Text Filter;          // "description|patterns"
+    Text Title;         // the program's own texts
+    FilePath FileName;  // the proposed name, at most 260 bytes (UTF-16 code units in UTF-8)
+    Text Filter;        // "description|patterns"
     int FilterIndex = 1;
     FilePath InitialDir;  // empty: the system chooses
 };

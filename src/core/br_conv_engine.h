@@ -254,7 +254,7 @@ private:
     // The lead bytes counted before the last scheme tested since rest_.
     std::size_t lastStart_ = NotFound;
     std::size_t lastCount_ = 0;
-    bool ended_ = false;         // the first NUL is behind
+    bool ended_ = false;           // the first NUL is behind
     std::basic_string<Char> url_;  // the converted URL, reused for every URL
     Text href_;
     LinkPlan plan_;

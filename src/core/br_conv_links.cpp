@@ -478,8 +478,7 @@ void LinkPlanner<N, Char>::AtColon(std::size_t sep) {
         if (unit == Char('&')) {
             if (!escapes) {
                 // The "&" stays as it is, and may begin an entity.
-                if (BeginsClosingEntity<Char>(
-                        [&](ViewOf<Char> entity) { return converted.StartsWith(i, entity); }))
+                if (BeginsClosingEntity<Char>([&](ViewOf<Char> entity) { return converted.StartsWith(i, entity); }))
                     break;
                 continue;
             }

@@ -208,8 +208,12 @@ template <std::size_t N, CodeUnit Char>
 inline Char* WriteReplaced(const ReplaceTable<N, Char>& table, const Char* p, const Char* end, Char* out) {
     return detail::WriteReplaced(
         table, p, end, out,
-        [](const ByteSet<N>& set, const Char* from, const Char* to, Char*& o) { return CopyUntilAny(set, from, to, o); },
-        [](const typename ReplaceTable<N, Char>::Padded& padded, Char* o) { return StoreReplacement<N, Char>(padded, o); });
+        [](const ByteSet<N>& set, const Char* from, const Char* to, Char*& o) {
+            return CopyUntilAny(set, from, to, o);
+        },
+        [](const typename ReplaceTable<N, Char>::Padded& padded, Char* o) {
+            return StoreReplacement<N, Char>(padded, o);
+        });
 }
 
 // The bytes of the WTF-8 form of [p, end): one for a unit below 0x80, two
@@ -267,8 +271,10 @@ struct Patterns {
 // arrays indexed by it stay in registers.
 template <std::size_t N, class F>
 inline void ForEachIndex(F f) {
+    // clang-format off
     [&]<std::size_t... I>(std::index_sequence<I...>) { (f(std::integral_constant<std::size_t, I>{}), ...); }(
         std::make_index_sequence<N>{});
+    // clang-format on
 }
 
 // Code units in a block of sixteen bytes.
@@ -545,7 +551,7 @@ using active::MatchAscii;
 using active::NarrowAscii;
 using active::SkipAscii;
 using active::WidenAscii;
-using active::Wtf8Length;
 using active::WriteReplaced;
+using active::Wtf8Length;
 
 }  // namespace brhtml::byte_scan

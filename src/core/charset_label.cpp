@@ -3,6 +3,7 @@
 namespace brhtml {
 
 const char* CharsetLabel(unsigned codePage) {
+    // clang-format off
     switch (codePage) {
     case 874: return "windows-874";
     case 932: return "Shift_JIS";
@@ -21,6 +22,7 @@ const char* CharsetLabel(unsigned codePage) {
     case 65001: return Utf8Label;
     default: return nullptr;
     }
+    // clang-format on
 }
 
 }  // namespace brhtml

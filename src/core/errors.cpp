@@ -39,23 +39,20 @@ EFCreateError::EFCreateError(const FilePath& file, const void* raisedAt)
     : EFileError("EFCreateError", FileMessage(FileBefore, file, CreateAfter), raisedAt) {}
 
 EFCreateError::EFCreateError(const FilePath& file, const FilePath& oldContent, const void* raisedAt)
-    : EFileError("EFCreateError",
-                 FileMessage(FileBefore, file, CreateAfter)
-                     .Add(FileMessage(OldContentBefore, oldContent, OldContentAfter)),
-                 raisedAt) {}
+    : EFileError(
+          "EFCreateError",
+          FileMessage(FileBefore, file, CreateAfter).Add(FileMessage(OldContentBefore, oldContent, OldContentAfter)),
+          raisedAt) {}
 
 EReadError::EReadError(const void* raisedAt) : Exception("EReadError", ReadErrorMessage, raisedAt) {}
 
 EWriteError::EWriteError(const void* raisedAt) : Exception("EWriteError", WriteErrorMessage, raisedAt) {}
 
-ERangeError::ERangeError(const void* raisedAt)
-    : Exception("ERangeError", RangeErrorMessage, raisedAt) {}
+ERangeError::ERangeError(const void* raisedAt) : Exception("ERangeError", RangeErrorMessage, raisedAt) {}
 
-EIntOverflow::EIntOverflow(const void* raisedAt)
-    : Exception("EIntOverflow", IntOverflowMessage, raisedAt) {}
+EIntOverflow::EIntOverflow(const void* raisedAt) : Exception("EIntOverflow", IntOverflowMessage, raisedAt) {}
 
-EOutOfMemory::EOutOfMemory(const void* raisedAt)
-    : Exception("EOutOfMemory", OutOfMemoryMessage, raisedAt) {}
+EOutOfMemory::EOutOfMemory(const void* raisedAt) : Exception("EOutOfMemory", OutOfMemoryMessage, raisedAt) {}
 
 const char* EOutOfMemory::what() const noexcept { return OutOfMemoryMessage; }
 
@@ -75,33 +72,21 @@ __attribute__((noinline)) void RaiseFCreateError(const FilePath& file, const Fil
     throw EFCreateError(file, oldContent, BRHTML_CALLER_ADDRESS());
 }
 
-__attribute__((noinline)) void RaiseReadError() {
-    throw EReadError(BRHTML_CALLER_ADDRESS());
-}
+__attribute__((noinline)) void RaiseReadError() { throw EReadError(BRHTML_CALLER_ADDRESS()); }
 
-__attribute__((noinline)) void RaiseWriteError() {
-    throw EWriteError(BRHTML_CALLER_ADDRESS());
-}
+__attribute__((noinline)) void RaiseWriteError() { throw EWriteError(BRHTML_CALLER_ADDRESS()); }
 
-__attribute__((noinline)) void RaiseRangeError() {
-    throw ERangeError(BRHTML_CALLER_ADDRESS());
-}
+__attribute__((noinline)) void RaiseRangeError() { throw ERangeError(BRHTML_CALLER_ADDRESS()); }
 
-__attribute__((noinline)) void RaiseIntOverflow() {
-    throw EIntOverflow(BRHTML_CALLER_ADDRESS());
-}
+__attribute__((noinline)) void RaiseIntOverflow() { throw EIntOverflow(BRHTML_CALLER_ADDRESS()); }
 
-__attribute__((noinline)) void RaiseOutOfMemory() {
-    throw EOutOfMemory(BRHTML_CALLER_ADDRESS());
-}
+__attribute__((noinline)) void RaiseOutOfMemory() { throw EOutOfMemory(BRHTML_CALLER_ADDRESS()); }
 
 namespace {
 
 // Operator new calls this when the heap refuses; the address recorded is in
 // the allocator, the nearest point the handler can know.
-__attribute__((noinline)) void OnAllocationFailure() {
-    throw EOutOfMemory(BRHTML_CALLER_ADDRESS());
-}
+__attribute__((noinline)) void OnAllocationFailure() { throw EOutOfMemory(BRHTML_CALLER_ADDRESS()); }
 
 }  // namespace
 

@@ -52,8 +52,8 @@ FilePath NamePart(const FilePath& path, const LeadByteSet& ansiLeadBytes) {
 
 FilePath HtmlPathFor(const FilePath& path, const LeadByteSet& ansiLeadBytes) {
     const Text& bytes = path.Bytes;
-    const std::size_t last = LastCharacter(bytes, path.LeadBytes(ansiLeadBytes),
-                                           [](char c) { return c == '.' || IsFolderSeparator(c); });
+    const std::size_t last =
+        LastCharacter(bytes, path.LeadBytes(ansiLeadBytes), [](char c) { return c == '.' || IsFolderSeparator(c); });
     const bool extension = last != Text::npos && bytes[last] == '.';
     return path.WithBytes((extension ? bytes.substr(0, last) : bytes) + ".html");
 }

@@ -32,7 +32,7 @@ std::size_t SequenceLength(const unsigned char* p, const unsigned char* end, boo
     }
     if (b >= 0xF0 && b <= 0xF4) {
         if (left < 4 || !IsContinuation(p[1]) || !IsContinuation(p[2]) || !IsContinuation(p[3])) return 0;
-        if (b == 0xF0 && p[1] < 0x90) return 0;  // overlong
+        if (b == 0xF0 && p[1] < 0x90) return 0;   // overlong
         if (b == 0xF4 && p[1] >= 0x90) return 0;  // above U+10FFFF
         return 4;
     }
@@ -278,8 +278,8 @@ void Wtf8ToUtf16(std::string_view bytes, char16_t* out) {
             p += 3;
             break;
         default: {
-            const auto code = static_cast<char32_t>((p[0] & 0x07) << 18 | (p[1] & 0x3F) << 12 |
-                                                    (p[2] & 0x3F) << 6 | (p[3] & 0x3F));
+            const auto code =
+                static_cast<char32_t>((p[0] & 0x07) << 18 | (p[1] & 0x3F) << 12 | (p[2] & 0x3F) << 6 | (p[3] & 0x3F));
             *out++ = utf16::HighSurrogateOf(code);
             *out++ = utf16::LowSurrogateOf(code);
             p += 4;

@@ -19,7 +19,7 @@ namespace brhtml {
 bool IsUtf8(std::string_view bytes);
 
 enum class SourceEncoding {
-    Ansi,     // the ANSI code page: the bytes are taken as they are
+    Ansi,  // the ANSI code page: the bytes are taken as they are
     Utf8,
     Utf16Le,
     Utf16Be,

@@ -21,8 +21,7 @@ Application::Application() {
     windowClass.lpszClassName = WindowClassName;
     RegisterClassA(&windowClass);  // fails only when already registered
     // Never shown: WS_POPUP without WS_VISIBLE, at zero size.
-    window_ = CreateWindowExA(0, WindowClassName, "brhtml", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, instance,
-                              nullptr);
+    window_ = CreateWindowExA(0, WindowClassName, "brhtml", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, instance, nullptr);
     if (window_ == nullptr) RaiseError(WindowCreateFailedMessage);
 }
 

@@ -129,8 +129,8 @@ void InstallFaultReport() {
     SetThreadStackGuarantee(&reserve);
     overflow.Raised = CreateEventA(nullptr, TRUE, FALSE, nullptr);
     if (overflow.Raised == nullptr) return;
-    HANDLE reporter = CreateThread(nullptr, ReporterStack, ReportStackOverflow, nullptr,
-                                   STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
+    HANDLE reporter =
+        CreateThread(nullptr, ReporterStack, ReportStackOverflow, nullptr, STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
     if (reporter == nullptr) return;
     CloseHandle(reporter);
     AddVectoredExceptionHandler(1, HandOverStackOverflow);

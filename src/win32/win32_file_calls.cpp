@@ -88,8 +88,7 @@ public:
         const BOOL done = CallWithPaths(ReplaceFileW, ReplaceFileA, std::tie(replaced, replacement, backup),
                                         DWORD{REPLACEFILE_IGNORE_MERGE_ERRORS}, nullptr, nullptr);
         if (done) return Replacement::Done;
-        return GetLastError() == ERROR_UNABLE_TO_MOVE_REPLACEMENT_2 ? Replacement::OldUnderBackup
-                                                                     : Replacement::Failed;
+        return GetLastError() == ERROR_UNABLE_TO_MOVE_REPLACEMENT_2 ? Replacement::OldUnderBackup : Replacement::Failed;
     }
 
     bool Delete(const FilePath& path) noexcept override {

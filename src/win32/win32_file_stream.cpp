@@ -84,10 +84,9 @@ private:
         const auto start = static_cast<std::uint64_t>(here.QuadPart);
         std::size_t done = 0;
         while (const std::optional<FileView> plan = NextView(start, count, done, FileViewLimits)) {
-            const char* view = static_cast<const char*>(MapViewOfFile(mapping.Get(), FILE_MAP_READ,
-                                                                      static_cast<DWORD>(plan->Base >> 32),
-                                                                      static_cast<DWORD>(plan->Base),
-                                                                      plan->Skipped + plan->Size));
+            const char* view = static_cast<const char*>(
+                MapViewOfFile(mapping.Get(), FILE_MAP_READ, static_cast<DWORD>(plan->Base >> 32),
+                              static_cast<DWORD>(plan->Base), plan->Skipped + plan->Size));
             // The rest is read with ReadFile, which tells a file grown
             // shorter as a read error.
             if (view == nullptr) break;

@@ -14,9 +14,7 @@ namespace brhtml {
 
 namespace {
 
-[[noreturn]] void RaiseConversionFailure() {
-    RaiseError(ConversionFailedMessage(GetLastError()));
-}
+[[noreturn]] void RaiseConversionFailure() { RaiseError(ConversionFailedMessage(GetLastError())); }
 
 // Bytes of a code page in UTF-16; characters the code page cannot map come
 // out as its default. Code page 932 comes with every Windows; were it
@@ -83,8 +81,8 @@ LeadByteSet LeadBytesOf(UINT codePage) {
 LeadByteSet LeadBytesOfAnsiCodePage() { return LeadBytesOf(CP_ACP); }
 
 bool Win32Prompts::AskYesNo(const UserText& question) {
-    return MessageBoxW(nullptr, ToWide(question).c_str(), ToWide(UserText(AppTitle)).c_str(), MB_YESNO | MB_ICONQUESTION) ==
-           IDYES;
+    return MessageBoxW(nullptr, ToWide(question).c_str(), ToWide(UserText(AppTitle)).c_str(),
+                       MB_YESNO | MB_ICONQUESTION) == IDYES;
 }
 
 void Win32Prompts::Inform(const UserText& message) {
@@ -170,8 +168,8 @@ std::optional<std::u16string> Win32CodePage::LegacyToUtf16Exactly(const Text& te
     const int size = MultiByteToWideChar(codePage, MB_ERR_INVALID_CHARS, text.data(), count, nullptr, 0);
     if (size <= 0) return std::nullopt;
     std::u16string codes(static_cast<std::size_t>(size), u'\0');
-    if (MultiByteToWideChar(codePage, MB_ERR_INVALID_CHARS, text.data(), count, reinterpret_cast<wchar_t*>(codes.data()),
-                            size) != size)
+    if (MultiByteToWideChar(codePage, MB_ERR_INVALID_CHARS, text.data(), count,
+                            reinterpret_cast<wchar_t*>(codes.data()), size) != size)
         return std::nullopt;
     return codes;
 }

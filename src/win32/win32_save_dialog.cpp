@@ -38,11 +38,10 @@ SaveDialogFunctions LoadSaveDialogFunctions() {
         }
     }
     if (module == nullptr) RaiseError(SaveDialogFailedMessage(GetLastError()));
-    SaveDialogFunctions functions{
-        reinterpret_cast<decltype(SaveDialogFunctions::GetSaveFileName)>(
-            reinterpret_cast<void (*)()>(GetProcAddress(module, "GetSaveFileNameW"))),
-        reinterpret_cast<decltype(SaveDialogFunctions::ExtendedError)>(
-            reinterpret_cast<void (*)()>(GetProcAddress(module, "CommDlgExtendedError")))};
+    SaveDialogFunctions functions{reinterpret_cast<decltype(SaveDialogFunctions::GetSaveFileName)>(
+                                      reinterpret_cast<void (*)()>(GetProcAddress(module, "GetSaveFileNameW"))),
+                                  reinterpret_cast<decltype(SaveDialogFunctions::ExtendedError)>(
+                                      reinterpret_cast<void (*)()>(GetProcAddress(module, "CommDlgExtendedError")))};
     if (functions.GetSaveFileName == nullptr || functions.ExtendedError == nullptr)
         RaiseError(SaveDialogFailedMessage(GetLastError()));
     return functions;
@@ -80,8 +79,7 @@ std::optional<FilePath> Win32SaveDialog::Execute(const SaveDialogSettings& setti
     if (functions.GetSaveFileName(&dialog)) return PathFromWide(name);
     // A failing dialog (a chosen name too long for the buffer, say) is an
     // error, not a cancel.
-    if (const DWORD error = functions.ExtendedError(); error != 0)
-        RaiseError(SaveDialogFailedMessage(error));
+    if (const DWORD error = functions.ExtendedError(); error != 0) RaiseError(SaveDialogFailedMessage(error));
     return std::nullopt;
 }
 

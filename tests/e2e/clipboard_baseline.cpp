@@ -21,8 +21,10 @@ wchar_t question[256];
 SIZE_T ConvertedSize(const char* text, SIZE_T length) {
     SIZE_T size = length;
     for (SIZE_T i = 0; i < length; ++i) {
-        if (text[i] == '\n') size += 5;
-        else if (text[i] == '\r') size -= 1;
+        if (text[i] == '\n')
+            size += 5;
+        else if (text[i] == '\r')
+            size -= 1;
     }
     return size;
 }

@@ -43,8 +43,10 @@ std::string Converted(const std::string& text) {
     std::string out;
     out.reserve(text.size() + text.size() / 8);
     for (const char c : text) {
-        if (c == '\n') out += "<br>\r\n";
-        else if (c != '\r') out += c;
+        if (c == '\n')
+            out += "<br>\r\n";
+        else if (c != '\r')
+            out += c;
     }
     return out;
 }
@@ -58,7 +60,8 @@ RunResult RunOn(const std::string& exe, const std::vector<ClipFormat>& content, 
     if (run.Boxes.size() != 1 || run.Boxes[0].Text != brhtml::LineBreakQuestion)
         faults += "the line-break question was not the only box\n";
     const std::optional<std::string> text = ClipboardData(CF_TEXT);
-    if (!text || text->substr(0, text->find('\0')) != expected) faults += "the clipboard does not hold the converted text\n";
+    if (!text || text->substr(0, text->find('\0')) != expected)
+        faults += "the clipboard does not hold the converted text\n";
     if (!faults.empty()) Fail(exe + " failed:\n" + faults);
     return run;
 }

@@ -101,10 +101,12 @@ std::string FormatNames() {
         char name[256] = {};
         std::string shown;
         switch (format) {
+        // clang-format off
         case CF_TEXT: shown = "CF_TEXT"; break;
         case CF_OEMTEXT: shown = "CF_OEMTEXT"; break;
         case CF_UNICODETEXT: shown = "CF_UNICODETEXT"; break;
         case CF_LOCALE: shown = "CF_LOCALE"; break;
+        // clang-format on
         default:
             shown = GetClipboardFormatNameA(format, name, sizeof name) > 0 ? name : std::to_string(format);
         }
@@ -147,9 +149,10 @@ bool WaitForX11Copy(DWORD milliseconds) {
 
 int Run(const std::vector<Step>& steps) {
     if (!WaitForX11Copy(20000)) {
-        std::printf("FAILED: the clipboard does not hold what an X11 program copied (its owner is %s, not Wine's "
-                    "clipboard manager): the copy never arrived\n",
-                    OwnerClass().c_str());
+        std::printf(
+            "FAILED: the clipboard does not hold what an X11 program copied (its owner is %s, not Wine's "
+            "clipboard manager): the copy never arrived\n",
+            OwnerClass().c_str());
         return 1;
     }
     std::printf("the clipboard offers: %s\n", FormatNames().c_str());

@@ -59,6 +59,7 @@ UINT PrivateFormat() { return RegisterClipboardFormatA("brhtml e2e private"); }
 std::vector<Scenario> Scenarios() {
     const UINT html = HtmlFormat();
     const std::string sample = "Line one\r\nsee http://example.com/a\r\nline three";
+    // clang-format off
     return {
         {"typical run: line breaks and one link", "", {{CF_TEXT, sample}},
          {Ask(LineBreakQuestion, IDYES), UrlAsk("http://example.com/a", IDYES)}, 0,
@@ -149,6 +150,7 @@ std::vector<Scenario> Scenarios() {
         {"a format number above 0xFFFF beside the text", "", {{CF_TEXT, "a\nb"}, {0x1C0F1, "private"}},
          {Ask(LineBreakQuestion, IDYES)}, 0, "a<br>\r\nb"},
     };
+    // clang-format on
 }
 
 // "<kind> がモジュール <module> の XXXXXXXX で発生しました。" CR LF "<message>." CR LF,
@@ -321,6 +323,7 @@ TEST_F(ClipboardMode, UnicodeText) {
     // the code page of the clipboard's locale.
     SkipWithout({Premise::JapaneseUserLocale});
     if (IsSkipped()) return;
+    // clang-format off
     const std::vector<UnicodeScenario> scenarios = {
         {"emoji, hangul and accented letters", {UnicodeText(u"café <b>😀</b> 한국어\r\nhttp://x.jp/")},
          {Ask(LineBreakQuestion, IDYES), Ask(ClipboardSpecialCharsQuestion, IDYES), UrlAsk("http://x.jp/", IDYES)},
@@ -338,14 +341,14 @@ TEST_F(ClipboardMode, UnicodeText) {
           {HtmlFormat(), HtmlData(Utf8(u8"<!--StartFragment--><p>Grüße 😀 日本 한</p><!--EndFragment-->"))}},
          {Ask(HtmlOfferQuestion, IDYES)}, u"<p>Grüße 😀 日本 한</p>", std::nullopt},
     };
+    // clang-format on
     for (const UnicodeScenario& s : scenarios) {
         SCOPED_TRACE(s.Shows);
         ASSERT_TRUE(PutClipboard(s.Clipboard)) << "the clipboard could not be prepared";
         const DWORD sequenceBefore = GetClipboardSequenceNumber();
         std::size_t index = 0;
-        const RunResult run = RunBrhtml("", [&](const Box&, HWND) {
-            return index < s.Boxes.size() ? s.Boxes[index++].Answer : Unscripted;
-        });
+        const RunResult run = RunBrhtml(
+            "", [&](const Box&, HWND) { return index < s.Boxes.size() ? s.Boxes[index++].Answer : Unscripted; });
         ASSERT_EQ(RunFaults(run, 0), "");
         ASSERT_EQ(run.Boxes.size(), s.Boxes.size());
         for (std::size_t i = 0; i < s.Boxes.size(); ++i) CheckBox(s.Boxes[i], run.Boxes[i]);
@@ -464,10 +467,13 @@ TEST_F(ClipboardMode, HungOwnerEndsInTheReport) {
     const DWORD sequence = GetClipboardSequenceNumber();
     const std::vector<UINT> formats = ClipboardFormats();
     std::vector<bool> clipboardFree;
-    const RunResult run = RunExe(BrhtmlPath(), "", [&](const Box&, HWND) {
-        clipboardFree.push_back(ClipboardIsFree());
-        return IDOK;
-    }, "", 30000);
+    const RunResult run = RunExe(
+        BrhtmlPath(), "",
+        [&](const Box&, HWND) {
+            clipboardFree.push_back(ClipboardIsFree());
+            return IDOK;
+        },
+        "", 30000);
     ASSERT_EQ(RunFaults(run, 1), "");
     ASSERT_EQ(run.Boxes.size(), 1u);
     CheckBox(Report(ClipboardOwnerNotRespondingMessage), run.Boxes[0]);

@@ -4,7 +4,8 @@
 // access violation; "stack", a stack overflow; "report", an error raised
 // while every allocation fails, so that the report itself cannot be built;
 // "inpage", the in-page error of a file read through a view whose medium
-// failed; "smash", a write past the end of a local array. The probe loads detach_mark.dll from its own folder first, whose
+// failed; "smash", a write past the end of a local array.
+// The probe loads detach_mark.dll from its own folder first, whose
 // detach code leaves a mark when the process ends through ExitProcess.
 // "guard" fails nothing: the probe ends at once with the stack protector's
 // guard, folded to 32 bits, as its exit code.

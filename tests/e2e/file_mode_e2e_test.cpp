@@ -15,8 +15,8 @@
 #include "core/br_conv.h"
 #include "core/errors.h"
 #include "harness.h"
-#include "premises.h"
 #include "page_frame.h"
+#include "premises.h"
 
 namespace brhtml::e2e {
 namespace {
@@ -66,8 +66,8 @@ UnixName WineUnixName() {
 }
 
 bool RefusesWriting(const std::string& path) {
-    HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                              OPEN_EXISTING, 0, nullptr);
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                              0, nullptr);
     if (file == INVALID_HANDLE_VALUE) return true;
     CloseHandle(file);
     return false;
@@ -159,7 +159,9 @@ Step Save(std::string name = "") { return {StepKind::SaveAs, "", std::move(name)
 Step CancelDialog() { return {StepKind::Cancel, "", "", IDCANCEL}; }
 Step Overwrite(int answer) { return {StepKind::Overwrite, "", "", answer}; }
 Step Info(std::string text) { return {StepKind::Info, std::move(text), "", IDOK}; }
-Step Report(std::string kind, std::string message) { return {StepKind::Report, std::move(message), std::move(kind), IDOK}; }
+Step Report(std::string kind, std::string message) {
+    return {StepKind::Report, std::move(message), std::move(kind), IDOK};
+}
 
 #define BUNSHO "文書"
 #define MEMO "メモ"
@@ -169,11 +171,12 @@ std::string U8(const char8_t* text) { return reinterpret_cast<const char*>(text)
 // A text in the ANSI code page as UTF-8, as a Unicode page's title holds it.
 std::string AnsiToUtf8(const std::string& text) {
     std::wstring wide(text.size(), L'\0');
-    wide.resize(static_cast<std::size_t>(
-        MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), wide.data(), static_cast<int>(wide.size()))));
+    wide.resize(static_cast<std::size_t>(MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()),
+                                                             wide.data(), static_cast<int>(wide.size()))));
     std::string utf8(wide.size() * 3, '\0');
-    utf8.resize(static_cast<std::size_t>(WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()),
-                                                             utf8.data(), static_cast<int>(utf8.size()), nullptr, nullptr)));
+    utf8.resize(
+        static_cast<std::size_t>(WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()),
+                                                     utf8.data(), static_cast<int>(utf8.size()), nullptr, nullptr)));
     return utf8;
 }
 
@@ -236,6 +239,7 @@ std::vector<FileScenario> Scenarios() {
     const Step noTitle = Ask(TitleQuestion, IDNO);
     const std::string bigText = NumberedText((std::size_t{9} << 20) + 3);
     const NumberedUnicode bigUnicode = NumberedKanji((std::size_t{9} << 19) + 1);
+    // clang-format off
     return {
         {"the worked example", {{"memo.txt", "a<b\r\nc"}}, " \"%D%memo.txt\"",
          {Confirm("%D%memo.txt", "%D%memo.html"), Ask(FileSpecialCharsQuestion, IDYES), noTitle, Save()}, 0,
@@ -343,6 +347,7 @@ std::vector<FileScenario> Scenarios() {
          {Confirm("%D%n.txt", "%D%n.html"), noTitle, Save()}, 0, {{"n.html", Page("n.txt", "n")}}, false, "", "", "",
          0, "CreateFileA#2"},
     };
+    // clang-format on
 }
 
 class FileModeScenario : public testing::TestWithParam<FileScenario> {
@@ -543,8 +548,8 @@ TEST_F(FileModeScenario, ReplacingAHiddenFileKeepsItHidden) {
 bool AllowsEveryoneToRead(const std::string& path) {
     PACL acl = nullptr;
     PSECURITY_DESCRIPTOR descriptor = nullptr;
-    if (GetNamedSecurityInfoA(path.c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, &acl,
-                              nullptr, &descriptor) != ERROR_SUCCESS)
+    if (GetNamedSecurityInfoA(path.c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, &acl, nullptr,
+                              &descriptor) != ERROR_SUCCESS)
         return false;
     SID_IDENTIFIER_AUTHORITY world = SECURITY_WORLD_SID_AUTHORITY;
     PSID everyone = nullptr;
@@ -568,8 +573,8 @@ bool AllowsEveryoneToRead(const std::string& path) {
 bool AllowEveryoneToRead(const std::string& path) {
     PACL acl = nullptr;
     PSECURITY_DESCRIPTOR descriptor = nullptr;
-    if (GetNamedSecurityInfoA(path.c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, &acl,
-                              nullptr, &descriptor) != ERROR_SUCCESS)
+    if (GetNamedSecurityInfoA(path.c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, &acl, nullptr,
+                              &descriptor) != ERROR_SUCCESS)
         return false;
     char everyoneName[] = "EVERYONE";  // the name BuildExplicitAccessWithName takes for the world SID
     EXPLICIT_ACCESSA access{};
@@ -589,8 +594,9 @@ bool AllowEveryoneToRead(const std::string& path) {
 // mark). Overwritten through the save dialog's own question.
 TEST_F(FileModeScenario, ReplacingAPageKeepsItsAccessListAndStreams) {
     if (const std::optional<std::string> missing = MissingPremise(Premise::RealWindows))
-        GTEST_SKIP() << *missing << "; Wine's ReplaceFile (8.0) moves the new file over the old one and keeps none "
-                                    "of the old file's attributes, access list or streams";
+        GTEST_SKIP() << *missing
+                     << "; Wine's ReplaceFile (8.0) moves the new file over the old one and keeps none "
+                        "of the old file's attributes, access list or streams";
     const std::string page = WorkFolder() + "p.html";
     ASSERT_NO_FATAL_FAILURE(WriteBytes(WorkFolder() + "p.txt", "new"));
     ASSERT_NO_FATAL_FAILURE(WriteBytes(page, "old"));
@@ -602,9 +608,9 @@ TEST_F(FileModeScenario, ReplacingAPageKeepsItsAccessListAndStreams) {
 
     int systemQuestions = 0;  // the dialog's own, whether to overwrite
     const RunResult run = RunBrhtml(" \"" + WorkFolder() + "p.txt\"", SavingAs("", [&](const Box& box) {
-        if (box.Caption != AppTitle) ++systemQuestions;
-        return NoToTheTitle(box);
-    }));
+                                        if (box.Caption != AppTitle) ++systemQuestions;
+                                        return NoToTheTitle(box);
+                                    }));
     ASSERT_EQ(RunFaults(run, 0), "");
     EXPECT_EQ(systemQuestions, 1) << "the dialog did not ask whether to overwrite";
     EXPECT_EQ(ReadWholeFile(page), std::optional<std::string>(Page("p.txt", "new")));
@@ -649,8 +655,9 @@ TEST_F(FileModeScenario, PlantedSystemDllIsNotLoaded) {
 // dialog showed.
 TEST_F(FileModeScenario, DialogOpensInTheProposedFolderAfterSavingElsewhere) {
     if (const std::optional<std::string> missing = MissingPremise(Premise::RealWindows))
-        GTEST_SKIP() << *missing << "; the folder kept between runs is that of Windows' Common Item Dialog, "
-                                    "and Wine shows the classic dialog";
+        GTEST_SKIP() << *missing
+                     << "; the folder kept between runs is that of Windows' Common Item Dialog, "
+                        "and Wine shows the classic dialog";
     const std::string elsewhere = WorkFolder() + "elsewhere\\";
     ASSERT_TRUE(CreateDirectoryA(elsewhere.c_str(), nullptr)) << "cannot make the folder";
     ASSERT_NO_FATAL_FAILURE(WriteBytes(WorkFolder() + "f.txt", "f"));
@@ -737,6 +744,7 @@ TEST_F(FileModeScenario, FirstDroppedFileDecidesAlone) {
     EXPECT_EQ(Hex(*page), Hex(Page("sj.txt", "日本語\xA0" MEMO "<br>\r\nx\x81<br>\r\nend")));
     ASSERT_TRUE(DeleteFileA((WorkFolder() + "sj.html").c_str()));
 
+    // clang-format off
     const struct {
         const char* Shows;
         std::wstring Exe;
@@ -745,6 +753,7 @@ TEST_F(FileModeScenario, FirstDroppedFileDecidesAlone) {
         {"a second file named in hangul", std::wstring(exe.begin(), exe.end()), firstFile + L" \"" + hangulFile + L"\""},
         {"the program in a folder named in hangul", copiedExe, firstFile},
     };
+    // clang-format on
     for (const auto& drop : drops) {
         SCOPED_TRACE(drop.Shows);
         const RunResult run = RunExeW(drop.Exe, drop.Arguments, SavingAs("", NoToTheTitle));
@@ -770,10 +779,10 @@ class BrowserPages : public Needing<Premise::JapaneseSystem> {};
 TEST_F(BrowserPages, Written) {
     struct BrowserPage {
         std::string Name;
-        std::string Source;   // the file's name in the work folder
+        std::string Source;  // the file's name in the work folder
         std::string Content;
-        std::string Title;    // UTF-8
-        std::string Body;     // UTF-8
+        std::string Title;  // UTF-8
+        std::string Body;   // UTF-8
     };
     const std::vector<BrowserPage> pages = {
         {"kana", "kana.txt", "ｱｲｳ", "kana.txt", U8(u8"ｱｲｳ")},

@@ -223,8 +223,7 @@ BOOL CALLBACK CollectBox(HWND window, LPARAM param) {
     auto* find = reinterpret_cast<FindBoxes*>(param);
     DWORD pid = 0;
     GetWindowThreadProcessId(window, &pid);
-    if (pid == find->ProcessId && IsWindowVisible(window) && IsWindowEnabled(window) &&
-        ClassName(window) == "#32770")
+    if (pid == find->ProcessId && IsWindowVisible(window) && IsWindowEnabled(window) && ClassName(window) == "#32770")
         find->Found.push_back(window);
     return TRUE;
 }
@@ -279,8 +278,8 @@ std::string TestPath(const char* variable, const char* relativeToOwnFolder) {
     const std::wstring whole =
         fullLength > 0 && fullLength < full.size() ? std::wstring(full.data(), fullLength) : joined;
     // The tests start programs and name files in the ANSI code page.
-    const int bytes = WideCharToMultiByte(CP_ACP, 0, whole.data(), static_cast<int>(whole.size()), nullptr, 0,
-                                          nullptr, nullptr);
+    const int bytes =
+        WideCharToMultiByte(CP_ACP, 0, whole.data(), static_cast<int>(whole.size()), nullptr, 0, nullptr, nullptr);
     std::string path(static_cast<std::size_t>(bytes > 0 ? bytes : 0), '\0');
     if (bytes > 0)
         WideCharToMultiByte(CP_ACP, 0, whole.data(), static_cast<int>(whole.size()), path.data(), bytes, nullptr,
@@ -435,8 +434,8 @@ RunResult Run(const Start& start, const BoxHandler& handler, DWORD timeoutMs, DW
         // Sampled while the process lives: Wine keeps no figures after it ends.
         PROCESS_MEMORY_COUNTERS memory{};
         if (GetProcessMemoryInfo(process.hProcess, &memory, sizeof memory))
-            result.PeakMemory = std::max({result.PeakMemory, memory.PeakPagefileUsage, memory.PagefileUsage,
-                                          memory.PeakWorkingSetSize});
+            result.PeakMemory = std::max(
+                {result.PeakMemory, memory.PeakPagefileUsage, memory.PagefileUsage, memory.PeakWorkingSetSize});
         if (GetTickCount() - begin > timeoutMs) {
             result.TimedOut = true;
             TerminateProcess(process.hProcess, 99);
@@ -514,7 +513,8 @@ UINT HtmlFormat() { return RegisterClipboardFormatA("HTML Format"); }
 
 std::string HtmlData(const std::string& body) {
     return "Version:0.9\r\nStartHTML:00000097\r\nEndHTML:00000170\r\nStartFragment:00000131\r\n"
-           "EndFragment:00000134\r\n<html><body>\r\n" + body + "\r\n</body></html>";
+           "EndFragment:00000134\r\n<html><body>\r\n" +
+           body + "\r\n</body></html>";
 }
 
 bool PutClipboard(const std::vector<ClipFormat>& formats) {
@@ -697,10 +697,12 @@ DWORD WINAPI CopyAndRender(void* param) {
 
 }  // namespace
 
+// clang-format off
 RenderingClipboardOwner::RenderingClipboardOwner(std::string text, int formats, DWORD renderMs, bool neverRendered,
                                                  UINT offeredFirst)
     : copy_(new Copy{std::move(text), formats, renderMs, neverRendered, CreateEventA(nullptr, TRUE, FALSE, nullptr),
                      CreateEventA(nullptr, TRUE, FALSE, nullptr), offeredFirst, {}, 0, nullptr, false}) {
+    // clang-format on
     thread_ = CreateThread(nullptr, 0, CopyAndRender, copy_, 0, nullptr);
     if (thread_ == nullptr) return;
     WaitForSingleObject(copy_->Copied, INFINITE);

@@ -92,8 +92,8 @@ struct RunResult {
     std::vector<Box> Boxes;
     DWORD ExitCode = NoExitCode;
     bool TimedOut = false;
-    std::size_t PeakMemory = 0;  // the largest of the process's peak and sampled memory figures
-    double Seconds = 0;          // from start to exit
+    std::size_t PeakMemory = 0;         // the largest of the process's peak and sampled memory figures
+    double Seconds = 0;                 // from start to exit
     std::vector<std::string> Problems;  // a failed start, unscripted boxes
 };
 
@@ -180,8 +180,7 @@ inline constexpr DWORD DefaultPollMs = 20;
 RunResult RunExe(const std::string& exePath, const std::string& arguments, const BoxHandler& handler,
                  const std::string& folder = "", DWORD timeoutMs = 60000, DWORD pollMs = DefaultPollMs);
 
-inline RunResult RunBrhtml(const std::string& arguments, const BoxHandler& handler,
-                           const std::string& folder = "") {
+inline RunResult RunBrhtml(const std::string& arguments, const BoxHandler& handler, const std::string& folder = "") {
     return RunExe(BrhtmlPath(), arguments, handler, folder);
 }
 
@@ -273,8 +272,7 @@ private:
 // once. Owns the clipboard while this object lives.
 class RenderingClipboardOwner {
 public:
-    RenderingClipboardOwner(std::string text, int formats, DWORD renderMs, bool neverRendered,
-                            UINT offeredFirst = 0);
+    RenderingClipboardOwner(std::string text, int formats, DWORD renderMs, bool neverRendered, UINT offeredFirst = 0);
     ~RenderingClipboardOwner();
     RenderingClipboardOwner(const RenderingClipboardOwner&) = delete;
     RenderingClipboardOwner& operator=(const RenderingClipboardOwner&) = delete;

@@ -15,6 +15,7 @@ std::string LateSaveDialogPath() { return TestPath("BRHTML_LATE_SAVE_DIALOG_EXE"
 
 // What the dialog's exit code says.
 std::string Answered(DWORD exitCode) {
+    // clang-format off
     switch (exitCode) {
     case 0: return "saved with the name typed, through the Save button";
     case 2: return "started without a name";
@@ -23,6 +24,7 @@ std::string Answered(DWORD exitCode) {
     case 5: return "cancelled";
     default: return "exit code " + std::to_string(exitCode);
     }
+    // clang-format on
 }
 
 // Its name field comes 300 ms after the window: the dialog is read once the

@@ -154,9 +154,8 @@ bool Redirect(const char* name, Function stub, Function* real) {
     bool redirected = false;
     for (auto* dll = reinterpret_cast<const IMAGE_IMPORT_DESCRIPTOR*>(base + imports.VirtualAddress); dll->Name != 0;
          ++dll) {
-        const auto* names =
-            reinterpret_cast<const IMAGE_THUNK_DATA*>(base + (dll->OriginalFirstThunk != 0 ? dll->OriginalFirstThunk
-                                                                                             : dll->FirstThunk));
+        const auto* names = reinterpret_cast<const IMAGE_THUNK_DATA*>(
+            base + (dll->OriginalFirstThunk != 0 ? dll->OriginalFirstThunk : dll->FirstThunk));
         auto* slots = reinterpret_cast<IMAGE_THUNK_DATA*>(base + dll->FirstThunk);
         for (; names->u1.AddressOfData != 0; ++names, ++slots) {
             if (IMAGE_SNAP_BY_ORDINAL(names->u1.Ordinal)) continue;
@@ -187,6 +186,7 @@ struct Injection {
         if (at == nullptr) return;
         *at = '\0';
         failAt = std::atoi(at + 1);
+        // clang-format off
         const struct {
             const char* Name;
             Function Stub;
@@ -211,6 +211,7 @@ struct Injection {
             {"IsClipboardFormatAvailable", reinterpret_cast<Function>(&FailingIsClipboardFormatAvailable),
              reinterpret_cast<Function*>(&realIsClipboardFormatAvailable)},
         };
+        // clang-format on
         for (const auto& f : functions) {
             if (std::strcmp(f.Name, wanted) != 0) continue;
             // The dirty memory comes from the same import.

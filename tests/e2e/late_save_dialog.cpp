@@ -35,8 +35,8 @@ void BuildView() {
     HWND name = CreateWindowExW(0, L"ComboBox", L"", WS_CHILD | WS_VISIBLE | CBS_DROPDOWN | CBS_AUTOHSCROLL, 10, 10,
                                 300, 200, view, reinterpret_cast<HMENU>(0x47C), instance, nullptr);
     SetWindowTextW(name, L"late.html");
-    HWND types = CreateWindowExW(0, L"ComboBox", L"", WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST, 10, 40, 300, 200,
-                                 view, reinterpret_cast<HMENU>(0x470), instance, nullptr);
+    HWND types = CreateWindowExW(0, L"ComboBox", L"", WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST, 10, 40, 300, 200, view,
+                                 reinterpret_cast<HMENU>(0x470), instance, nullptr);
     SendMessageW(types, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(L"HTML File(*.html)"));
     SendMessageW(types, CB_SETCURSEL, 0, 0);
 }
@@ -57,8 +57,8 @@ INT_PTR CALLBACK DialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPa
                         reinterpret_cast<HMENU>(IDOK), instance, nullptr);
         CreateWindowExW(0, L"Button", L"Cancel", WS_CHILD | WS_VISIBLE, 230, 120, 80, 24, dialog,
                         reinterpret_cast<HMENU>(IDCANCEL), instance, nullptr);
-        view = CreateWindowExW(0, L"DUIViewWndClassName", L"", WS_CHILD | WS_VISIBLE, 0, 0, 320, 110, dialog,
-                               nullptr, instance, nullptr);
+        view = CreateWindowExW(0, L"DUIViewWndClassName", L"", WS_CHILD | WS_VISIBLE, 0, 0, 320, 110, dialog, nullptr,
+                               instance, nullptr);
         SetTimer(dialog, BuildTimer, NameFieldLateMs, nullptr);
         return TRUE;
     }

@@ -138,8 +138,8 @@ void Report(const char* what, const Figures& run, const Figures& small, std::siz
     std::printf("  added to the one-line file:   %.2f s\n", added);
     // Beyond Wine's own memory, what a file of any size costs for each of
     // its bytes.
-    const double addedRatio = (static_cast<double>(run.PeakMemory) - static_cast<double>(small.PeakMemory)) /
-                              static_cast<double>(fileSize);
+    const double addedRatio =
+        (static_cast<double>(run.PeakMemory) - static_cast<double>(small.PeakMemory)) / static_cast<double>(fileSize);
     std::printf("  peak memory:                  %.0f MiB = %.2f x the file (one-line file: %.0f MiB)\n",
                 static_cast<double>(run.PeakMemory) / 1048576.0, memoryRatio,
                 static_cast<double>(small.PeakMemory) / 1048576.0);

@@ -57,10 +57,12 @@ TEST(Resources, ManifestAndIcon) {
     ASSERT_NE(found, nullptr) << "no manifest";
     const char* data = static_cast<const char*>(LockResource(LoadResource(exe, found)));
     const std::string manifest(data, SizeofResource(exe, found));
+    // clang-format off
     const std::vector<std::string> parts = {
         "level=\"asInvoker\"", "Microsoft.Windows.Common-Controls\" version=\"6.0.0.0\"", "PerMonitorV2",
         ">true/pm<", "{35138b9a-5d96-4fbd-8e2d-a2440225f93a}", "{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}",
         "name=\"brhtml\" version=\"" BRHTML_VERSION ".0\""};
+    // clang-format on
     for (const std::string& part : parts) {
         SCOPED_TRACE(part);
         EXPECT_NE(manifest.find(part), std::string::npos);

@@ -159,7 +159,8 @@ void Shoot(HWND window, const std::string& name) {
     char geometry[64];
     std::snprintf(geometry, sizeof geometry, "%ldx%ld+%ld+%ld", rect.right - rect.left, rect.bottom - rect.top,
                   rect.left, rect.top);
-    std::string command = "/usr/bin/import -window root -crop " + std::string(geometry) + " +repage " + unixFolder + "/" + name + ".png";
+    std::string command =
+        "/usr/bin/import -window root -crop " + std::string(geometry) + " +repage " + unixFolder + "/" + name + ".png";
     STARTUPINFOA startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process{};
@@ -193,6 +194,7 @@ std::string Escaped(const std::wstring& units) {
     utf8.resize(static_cast<std::size_t>(size > 0 ? size : 0));
     std::string out;
     for (const char c : utf8) {
+        // clang-format off
         switch (c) {
             case '\\': out += "\\\\"; break;
             case '\t': out += "\\t"; break;
@@ -200,6 +202,7 @@ std::string Escaped(const std::wstring& units) {
             case '\n': out += "\\n"; break;
             default: out += c;
         }
+        // clang-format on
     }
     return out;
 }
@@ -327,11 +330,11 @@ int main(int argc, char** argv) {
     WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
     CloseHandle(file);
     Run(" \"" + source + "\"", {{"file-1-confirm", IDYES},
-                                 {"file-2-special-chars", IDYES},
-                                 {"", IDYES},
-                                 {"file-3-title", IDNO},
-                                 {"file-4-save-dialog", IDCANCEL},
-                                 {"file-5-cancelled", IDOK}});
+                                {"file-2-special-chars", IDYES},
+                                {"", IDYES},
+                                {"file-3-title", IDNO},
+                                {"file-4-save-dialog", IDCANCEL},
+                                {"file-5-cancelled", IDOK}});
     DeleteFileA(source.c_str());
 
     Run(" \"" + temp + "missing.txt\"", {{"", IDYES}, {"error-report", IDOK}});

@@ -2,7 +2,8 @@
 // with a short text on the clipboard, from the moment this program starts it
 // to the moment the line-break question appears, against one_box.exe, which
 // shows the same box and does nothing else, built with the same toolchain
-// and options, with brhtml.exe's manifest (the same look) and without. Both run through the same automation, in turn after one
+// and options, with brhtml.exe's manifest (the same look) and without.
+// Both run through the same automation, in turn after one
 // warm-up run each, so that a shared machine's drift falls on both alike.
 // Prints the medians of both and their ratio, and the same for the whole
 // run (the question answered No, which ends both programs). Other builds of
@@ -92,8 +93,10 @@ int main(int argc, char** argv) {
     // shows how much of it is that look.
     const double firstBase = Median(programs[1].FirstBox), wholeBase = Median(programs[1].Whole);
     const double firstPlain = Median(programs[2].FirstBox);
-    std::printf("start-up, median of %d runs each, taken in turn; ratios to one_box.exe with brhtml's manifest\n"
-                "(the same box) and to the plain one_box.exe:\n", Runs);
+    std::printf(
+        "start-up, median of %d runs each, taken in turn; ratios to one_box.exe with brhtml's manifest\n"
+        "(the same box) and to the plain one_box.exe:\n",
+        Runs);
     std::printf("  %-48s %22s %14s\n", "", "first question", "whole run");
     for (const Program& program : programs) {
         const double first = Median(program.FirstBox), whole = Median(program.Whole);

@@ -24,10 +24,10 @@
 
 #include "app/version.h"
 #include "harness.h"
+#include "page_frame.h"
 #include "premises.h"
 #include "unicode_prompts.h"
 #include "unicode_report.h"
-#include "page_frame.h"
 
 namespace brhtml::e2e {
 namespace {
@@ -58,9 +58,9 @@ const auto* const UseUtf8Exe = testing::AddGlobalTestEnvironment(new Utf8Exe);
 UINT CodePageOfProgramOf(HWND window) {
     DWORD processId = 0;
     GetWindowThreadProcessId(window, &processId);
-    const HANDLE process = OpenProcess(PROCESS_CREATE_THREAD | PROCESS_QUERY_INFORMATION | PROCESS_VM_OPERATION |
-                                           PROCESS_VM_READ | PROCESS_VM_WRITE,
-                                       FALSE, processId);
+    const HANDLE process = OpenProcess(
+        PROCESS_CREATE_THREAD | PROCESS_QUERY_INFORMATION | PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE,
+        FALSE, processId);
     if (process == nullptr) return 0;
     const auto local = reinterpret_cast<const char*>(
         reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "GetACP")));
@@ -76,12 +76,13 @@ UINT CodePageOfProgramOf(HWND window) {
         if (EnumProcessModulesEx(process, modules, sizeof modules, &needed, LIST_MODULES_ALL)) {
             for (DWORD i = 0; i < needed / sizeof(HMODULE) && i < std::size(modules); ++i) {
                 wchar_t other[MAX_PATH] = {};
-                if (GetModuleBaseNameW(process, modules[i], other, MAX_PATH) == 0 || _wcsicmp(other, name) != 0) continue;
+                if (GetModuleBaseNameW(process, modules[i], other, MAX_PATH) == 0 || _wcsicmp(other, name) != 0)
+                    continue;
                 const char* remote =
                     reinterpret_cast<const char*>(modules[i]) + (local - reinterpret_cast<const char*>(localModule));
                 const HANDLE thread = CreateRemoteThread(
-                    process, nullptr, 0, reinterpret_cast<LPTHREAD_START_ROUTINE>(reinterpret_cast<void*>(
-                                             const_cast<char*>(remote))),
+                    process, nullptr, 0,
+                    reinterpret_cast<LPTHREAD_START_ROUTINE>(reinterpret_cast<void*>(const_cast<char*>(remote))),
                     nullptr, 0, nullptr);
                 if (thread == nullptr) break;
                 DWORD exitCode = 0;
@@ -117,7 +118,7 @@ std::wstring UrlQuestion(const std::wstring& url) {
 
 std::wstring Confirmation(const std::wstring& source, const std::wstring& output) {
     return W(unicode_prompts::FileConfirmation(std::u16string(source.begin(), source.end()),
-                                     std::u16string(output.begin(), output.end())));
+                                               std::u16string(output.begin(), output.end())));
 }
 
 void ExpectQuestion(const Box& box, const std::wstring& text) {
@@ -230,7 +231,8 @@ TEST_F(Utf8System, FragmentsWrittenAsUnicode) {
     };
     for (const FragmentRow& row : rows) {
         SCOPED_TRACE(row.Shows);
-        ASSERT_TRUE(PutClipboard({{CF_UNICODETEXT, Bytes(u"copied")}, {HtmlFormat(), HtmlDataWithOffsets(row.Fragment)}}))
+        ASSERT_TRUE(
+            PutClipboard({{CF_UNICODETEXT, Bytes(u"copied")}, {HtmlFormat(), HtmlDataWithOffsets(row.Fragment)}}))
             << "the clipboard could not be prepared";
         const RunResult run = Run(L"", Script({IDYES}));
         ASSERT_EQ(run.Boxes.size(), 1u);
@@ -262,10 +264,12 @@ struct FileRow {
 std::string Utf16File(std::u16string_view text) { return "\xFF\xFE" + Bytes(text); }
 
 TEST_F(Utf8System, FilesGiveUtf8Pages) {
+    // clang-format off
     ExpectPages({
         {"UTF-8", u"utf8.txt", U8(u8"Grüße 😀 日本 한\r\n"), Page("utf8.txt", U8(u8"Grüße 😀 日本 한<br>\r\n")), nullptr, ""},
         {"UTF-16", u"utf16.txt", Utf16File(u"한국 😀 „ok“"), Page("utf16.txt", U8(u8"한국 😀 „ok“")), nullptr, ""},
     });
+    // clang-format on
 }
 
 // Files of older programs are Shift-JIS, the code page of the user's

@@ -14,10 +14,10 @@
 
 #include "app/version.h"
 #include "harness.h"
+#include "page_frame.h"
 #include "premises.h"
 #include "unicode_prompts.h"
 #include "unicode_report.h"
-#include "page_frame.h"
 
 namespace brhtml::e2e {
 namespace {
@@ -43,7 +43,7 @@ std::string Utf8Page(const std::string& title, const std::string& body) {
 
 std::wstring Confirmation(const std::wstring& source, const std::wstring& output) {
     return W(unicode_prompts::FileConfirmation(std::u16string(source.begin(), source.end()),
-                                     std::u16string(output.begin(), output.end())));
+                                               std::u16string(output.begin(), output.end())));
 }
 
 const std::wstring TitleQuestion = W(unicode_prompts::TitleQuestion);
@@ -67,7 +67,8 @@ void ExpectQuestion(const Box& box, const std::wstring& text) {
 
 TEST_F(WesternSystem, ClipboardQuestionsAndAJapaneseTextConvertedWhole) {
     const std::u16string text = u"日本語のテキスト\r\nhttp://x.jp/";
-    ASSERT_TRUE(PutClipboard({{CF_UNICODETEXT, std::string(reinterpret_cast<const char*>(text.data()), text.size() * 2)}}))
+    ASSERT_TRUE(
+        PutClipboard({{CF_UNICODETEXT, std::string(reinterpret_cast<const char*>(text.data()), text.size() * 2)}}))
         << "the clipboard could not be prepared";
     const RunResult run = RunBrhtmlW(L"", Script({IDYES, IDYES}));
     ASSERT_EQ(RunFaults(run, 0), "");
@@ -90,8 +91,9 @@ TEST_F(WesternSystem, LookAlikeMarkersAroundAFragmentAreNotMarkers) {
         U8(u8"<div title=\"＜!－－StartFragment－－＞<i>INJECTED</i>\"><!--StartFragment-->ok<!--EndFragment--></div>");
     const std::string html = HtmlData(body);
     const std::u16string text = u"ok";
-    ASSERT_TRUE(PutClipboard({{CF_UNICODETEXT, std::string(reinterpret_cast<const char*>(text.data()), text.size() * 2)},
-                              {HtmlFormat(), html}}))
+    ASSERT_TRUE(
+        PutClipboard({{CF_UNICODETEXT, std::string(reinterpret_cast<const char*>(text.data()), text.size() * 2)},
+                      {HtmlFormat(), html}}))
         << "the clipboard could not be prepared";
     const RunResult run = RunBrhtmlW(L"", Script({IDYES}));
     ASSERT_EQ(RunFaults(run, 0), "");

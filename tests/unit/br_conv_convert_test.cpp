@@ -46,6 +46,7 @@ bool HasLeadBytes(const LeadByteSet& set) {
 TEST(ConvertAndLinkUrls, FindsTheUrlsOfTheConvertedText) {
     const LeadByteSet none;
     const LeadByteSet cp932 = LeadByteSet::Cp932();
+    // clang-format off
     const std::vector<WholeCase> cases = {
         {"a carriage return inside the scheme is dropped first", "ht\rtp://x", false, none, {true}, {"http://x"},
          "<a href=\"http://x\">http://x</a>"},
@@ -71,12 +72,14 @@ TEST(ConvertAndLinkUrls, FindsTheUrlsOfTheConvertedText) {
         {"a URL answered No stays as it is, the next is asked", "http://a\r\nftp://b", false, none, {false, true},
          {"http://a", "ftp://b"}, "http://a<br>\r\n<a href=\"ftp://b\">ftp://b</a>"},
     };
+    // clang-format on
     for (const WholeCase& c : cases) {
         SCOPED_TRACE(c.Shows);
         {
             ScriptedAsk ask(c.Answers);
             test::CountingMemory memory;
-            const std::pmr::string out = ConvertAndLinkUrls(std::string_view(c.In), c.Escape, c.Lead, ask.Fn(), &memory);
+            const std::pmr::string out =
+                ConvertAndLinkUrls(std::string_view(c.In), c.Escape, c.Lead, ask.Fn(), &memory);
             EXPECT_EQ(Hex(Text(out)), Hex(c.Out)) << "into new memory";
             EXPECT_EQ(ask.Questions, c.Asked);
             EXPECT_LE(memory.Allocations, 1);

@@ -36,11 +36,12 @@ std::vector<Text> PrefixPieces() {
 Text Generate(std::mt19937& rng, std::size_t pieces) {
     static const std::vector<Text> Pieces = [] {
         std::vector<Text> all = PrefixPieces();
-        for (const Text& piece : {Text("\x83"), Text("\x81"), Text("\x88\x9F"), Text("\x83\x5C"), Text("a"), Text(" "),
-                                  Text(","), Text("&amp;"), Text("&quot;"), Text("&lt;"), Text("&gt;"), Text("&"),
-                                  Text("\""), Text("<"), Text(">"), Text("\0", 1), Text("\r\n"), Text("\n"), Text("\r"),
-                                  Text("x.jp/"), Text("?q=1"), Text(";"), Text("<br>\r\n"), Text("\xE0"), Text("\xFC"),
-                                  Text("\xFD")})
+        for (const Text& piece :
+             {Text("\x83"), Text("\x81"),  Text("\x88\x9F"), Text("\x83\x5C"), Text("a"),        Text(" "),
+              Text(","),    Text("&amp;"), Text("&quot;"),   Text("&lt;"),     Text("&gt;"),     Text("&"),
+              Text("\""),   Text("<"),     Text(">"),        Text("\0", 1),    Text("\r\n"),     Text("\n"),
+              Text("\r"),   Text("x.jp/"), Text("?q=1"),     Text(";"),        Text("<br>\r\n"), Text("\xE0"),
+              Text("\xFC"), Text("\xFD")})
             all.push_back(piece);
         return all;
     }();

@@ -25,8 +25,8 @@ const LeadByteSet Cp932 = LeadByteSet::Cp932();
 const LeadByteSet SingleByte;
 
 // Bytes spelled out: a lead byte followed by the character it starts.
-#define DO "\x83\x68"   // katakana DO; its second byte is 'h'
-#define A_ "\x88\x9F"   // kanji A; its second byte is itself a lead byte value
+#define DO "\x83\x68"  // katakana DO; its second byte is 'h'
+#define A_ "\x88\x9F"  // kanji A; its second byte is itself a lead byte value
 
 struct PredicateCase {
     const char* Shows;
@@ -124,7 +124,9 @@ TEST(ConvertInPlace, SameAsTheCopyingForms) {
         Text("\0" SO "\n<", 5),
         Text(5000, '\n') + Text(70, '"'),
     };
+    // clang-format off
     using Convert = Text (*)(Text&&);
+    // clang-format on
     using Copy = std::pmr::string (*)(std::string_view, std::pmr::memory_resource*);
     const std::pair<Convert, Copy> forms[] = {
         {EscapeAndConvertLineBreaks, EscapeAndConvertLineBreaks},
@@ -163,12 +165,14 @@ TEST(ConvertInPlace, SameAsTheCopyingForms) {
 // byte less in a new text.
 TEST(ConvertInPlace, TakesTheRoomExactly) {
     const Text text = "abcdefghijklmnopqrst\n<";
-    using Convert = Text (*)(Text&&);
+    using Convert = Text (*)(Text &&);
+    // clang-format off
     const std::tuple<const char*, Convert, std::size_t, Text> forms[] = {
         {"line breaks: a line feed adds five", ConvertLineBreaks, 22 + 5 + 16, "abcdefghijklmnopqrst<br>\r\n<"},
         {"escaped too: '<' adds three", EscapeAndConvertLineBreaks, 22 + 8 + 16,
          "abcdefghijklmnopqrst<br>\r\n&lt;"},
     };
+    // clang-format on
     for (const auto& [shows, convert, room, expected] : forms) {
         SCOPED_TRACE(shows);
         for (const std::size_t capacity : {room, room - 1}) {
@@ -214,6 +218,7 @@ struct FindCase {
     Pos SingleByte;
 };
 
+// clang-format off
 const FindCase FindCases[] = {
     {"empty pattern", "", "abc", 0, 0},
     {"empty text", "a", "", 0, 0},
@@ -232,6 +237,7 @@ const FindCase FindCases[] = {
     {"pattern starting with a lead byte", "\x81\x81", "\x81\x81\x81", 1, 1},
     {"lead-byte pattern on a trail byte", "\x81" "c", "\x81\x81" "c", 0, 2},
 };
+// clang-format on
 
 TEST(CharAwareFind, Cases) {
     for (const auto& c : FindCases) {
@@ -326,6 +332,7 @@ struct LinkCase {
     Text Out;
 };
 
+// clang-format off
 const LinkCase LinkCases[] = {
     {"empty text asks nothing", "", {}, {}, ""},
     {"text without URLs asks nothing", "no links here", {}, {}, "no links here"},
@@ -355,6 +362,7 @@ const LinkCase LinkCases[] = {
     {"a declined URL is not offered again", "http://a http://a", {false, false},
      {"http://a", "http://a"}, "http://a http://a"},
 };
+// clang-format on
 
 TEST(LinkUrls, Cases) {
     for (const auto& c : LinkCases) {
@@ -428,6 +436,7 @@ struct UnitsCase {
     std::u16string In;
 };
 
+// clang-format off
 const UnitsCase Utf16Cases[] = {
     {"unpaired surrogates around a URL", u"\xD800http://a\xDC00 \xDBFF" u"ftp://b\xD83D"},
     {"a URL cut by a surrogate", u"http://a\xDE00" u"b?c"},
@@ -446,6 +455,7 @@ const UnitsCase Utf16Cases[] = {
     {"closing entities around a URL", u"&quot;http://a&quot; &lt;ftp://b&gt;"},
     {"a URL of full-width letters", u"http://\xFF41\xFF42"},
 };
+// clang-format on
 
 // Every text both the byte rows and the UTF-16 rows give.
 std::vector<std::pair<std::string, std::u16string>> UnitTexts() {
@@ -483,8 +493,10 @@ TEST(Utf16Forms, HasSpecialCharsAsTheWtf8Route) {
 // With room (CopyToConvert's and more) in the text's own memory, without
 // room in a new text: both as the WTF-8 route gives.
 TEST(Utf16Forms, LineBreaksAndEscapingAsTheWtf8Route) {
+    // clang-format off
     using Convert = std::u16string (*)(std::u16string&&);
     using Bytes = Text (*)(Text&&);
+    // clang-format on
     const std::pair<Convert, Bytes> forms[] = {
         {EscapeAndConvertLineBreaks, EscapeAndConvertLineBreaks},
         {ConvertLineBreaks, ConvertLineBreaks},

@@ -178,9 +178,11 @@ char16_t NotSpecialUnit(std::size_t i) { return UnitNot(i, u"\"&<>\n\r"); }
 char16_t NotNulUnit(std::size_t i) { return UnitNot(i, std::u16string_view(u"\0", 1)); }
 
 // The set and the table br_conv escapes and converts line breaks with.
+// clang-format off
 constexpr std::array<bs::Replacement, 6> Replacements{{
     {'"', "&quot;"}, {'&', "&amp;"}, {'<', "&lt;"}, {'>', "&gt;"}, {'\n', "<br>\r\n"}, {'\r', ""},
 }};
+// clang-format on
 template <class Char>
 const bs::ReplaceTable<6, Char> Table(Replacements);
 constexpr bs::ByteSet<1> NulSet{0};
@@ -252,7 +254,8 @@ void CheckFindAndCopy(const bs::ByteSet<N>& set, const std::vector<String>& text
         EXPECT_EQ(Twin::CopyUntilAny(set, begin, end, o) - begin, static_cast<std::ptrdiff_t>(expected));
         EXPECT_EQ(o - out.data(), static_cast<std::ptrdiff_t>(expected));
         EXPECT_EQ(Shown(out.substr(0, expected)), Shown(text.substr(0, expected)));
-        EXPECT_EQ(out.substr(expected + bs::WriteRoom), String(text.size() + bs::WriteRoom - expected, Untouched<Char>));
+        EXPECT_EQ(out.substr(expected + bs::WriteRoom),
+                  String(text.size() + bs::WriteRoom - expected, Untouched<Char>));
 
         const auto counts = Twin::CountEach(set, begin, end);
         for (std::size_t i = 0; i < N; ++i) {
@@ -364,9 +367,9 @@ void CheckLongestReplacement() {
     using Char = typename String::value_type;
     const bs::ReplaceTable<2, Char> table(Longest);
     const String text = {Char('a'), Char('x'), Char('y'), Char('b'), Char('x')};
-    const String expected = {Char('a'), Char('1'), Char('2'), Char('3'), Char('4'), Char('5'), Char('6'), Char('7'),
-                             Char('8'), Char('b'), Char('1'), Char('2'), Char('3'), Char('4'), Char('5'), Char('6'),
-                             Char('7'), Char('8')};
+    const String expected = {Char('a'), Char('1'), Char('2'), Char('3'), Char('4'), Char('5'),
+                             Char('6'), Char('7'), Char('8'), Char('b'), Char('1'), Char('2'),
+                             Char('3'), Char('4'), Char('5'), Char('6'), Char('7'), Char('8')};
     String out(expected.size() + bs::WriteRoom, Untouched<Char>);
     const Char* const end = Twin::WriteReplaced(table, text.data(), text.data() + text.size(), out.data());
     EXPECT_EQ(end - out.data(), static_cast<std::ptrdiff_t>(expected.size()));
@@ -398,14 +401,13 @@ std::size_t PlainWtf8Length(const std::u16string& units) {
 
 // Units at each border of a length, and surrogates in every arrangement:
 // a pair, a high one before another high one, a low one alone.
-constexpr char16_t LengthBorders[] = {0x00, 0x7F, 0x80, 0x7FF, 0x800, 0xD7FF, 0xD800, 0xDBFF,
+constexpr char16_t LengthBorders[] = {0x00,   0x7F,   0x80,   0x7FF,  0x800,  0xD7FF, 0xD800, 0xDBFF,
                                       0xDC00, 0xDFFF, 0xE000, 0xFFFF, 0xD83D, 0xDE00, 0x0A3C};
 
 TYPED_TEST(ByteScan, Wtf8LengthCountsPairsAcrossBlocks) {
     std::vector<std::u16string> texts =
-        TextsStoppedBy<std::u16string>({0xD83D, 0xDE00, 0x80, 0x800, 0x7F}, [](std::size_t i) {
-            return LengthBorders[i * 7 % std::size(LengthBorders)];
-        });
+        TextsStoppedBy<std::u16string>({0xD83D, 0xDE00, 0x80, 0x800, 0x7F},
+                                       [](std::size_t i) { return LengthBorders[i * 7 % std::size(LengthBorders)]; });
     // A pair at every place, its high unit ending a block and its low one
     // starting the next among them; a run of pairs and a run of high units.
     for (std::size_t at = 0; at + 1 < MaxLength; ++at) {
@@ -506,7 +508,8 @@ TYPED_TEST(ByteScan, AsciiMatchesUnitsUpToTheFirstDifference) {
         // and the units cut short.
         std::vector<std::u16string> unitTexts{same, same.substr(0, same.size() / 2)};
         // Changed at every place only where no stop byte was put.
-        const bool plain = std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+        const bool plain =
+            std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
         for (std::size_t at = 0; plain && at < same.size(); ++at) {
             for (char16_t other : {static_cast<char16_t>(same[at] ^ 1), static_cast<char16_t>(same[at] | 0x100)}) {
                 std::u16string changed = same;

@@ -12,15 +12,15 @@ namespace {
 
 using test::ExpectRaises;
 using test::FakeClipboard;
-using test::FakeWorld;
 using test::FakeFormat;
 using test::FakePrompts;
+using test::FakeWorld;
 using test::Hex;
 using test::PromptEvent;
 using test::PromptKind;
 
-constexpr unsigned Html = 0xC0F1;          // a registered format's id
-constexpr unsigned Bitmap = 2;             // CF_BITMAP
+constexpr unsigned Html = 0xC0F1;  // a registered format's id
+constexpr unsigned Bitmap = 2;     // CF_BITMAP
 constexpr unsigned Private = 0xC0F2;
 
 using test::Info;
@@ -28,9 +28,7 @@ using test::Q;
 using test::Url;
 
 FakeFormat TextFormat(const Text& text) { return {ClipboardTextFormat, "", text}; }
-FakeFormat UnicodeFormat(std::u16string_view text) {
-    return {ClipboardUnicodeTextFormat, "", test::Utf16Bytes(text)};
-}
+FakeFormat UnicodeFormat(std::u16string_view text) { return {ClipboardUnicodeTextFormat, "", test::Utf16Bytes(text)}; }
 FakeFormat HtmlFormat(const Text& data, const Text& name = HtmlFormatName) { return {Html, name, data}; }
 Text Utf8(const char8_t* text) { return reinterpret_cast<const char*>(text); }
 
@@ -46,6 +44,7 @@ struct Scenario {
 
 constexpr unsigned Unicode = ClipboardUnicodeTextFormat;
 
+// clang-format off
 const Scenario Scenarios[] = {
     {"no text: nothing asked", {{Bitmap, "", "bits"}}, {}, {}, std::nullopt},
     {"HTML Format without text: nothing asked", {HtmlFormat("<!--StartFragment-->x<!--EndFragment-->")}, {}, {},
@@ -129,6 +128,7 @@ const Scenario Scenarios[] = {
       {Private, HtmlFormatName, "<!--StartFragment-->2<!--EndFragment-->"}},
      {true}, {Q(HtmlOfferQuestion)}, "1"},
 };
+// clang-format on
 
 void RunScenario(const Scenario& s, unsigned codePage) {
     SCOPED_TRACE(s.Shows);
@@ -173,6 +173,7 @@ TEST(ClipboardMode, Scenarios) {
 // CF_UNICODETEXT: other programs would read a UTF-8 CF_TEXT through the code
 // page of its locale (932 for Japanese) and get mojibake. A CF_TEXT derived
 // from a Unicode writer's text is in that code page too.
+// clang-format off
 const Scenario Utf8Scenarios[] = {
     {"a fragment with characters of every kind",
      {TextFormat("t"), HtmlFormat(Utf8(u8"<!--StartFragment--><p>Grüße 😀 日本 한</p><!--EndFragment-->"))}, {true},
@@ -198,6 +199,7 @@ const Scenario Utf8Scenarios[] = {
     {"declined: nothing written", {UnicodeFormat(u"😀\n"), TextFormat("?\n")}, {false}, {Q(LineBreakQuestion)},
      std::nullopt},
 };
+// clang-format on
 
 TEST(ClipboardMode, Utf8AnsiCodePage) {
     for (const auto& s : Utf8Scenarios) RunScenario(s, Utf8CodePage);
@@ -216,6 +218,7 @@ TEST(ClipboardMode, ConvertedTextGoesOutInTheMemoryItWasWrittenIn) {
         std::deque<bool> Answers;
         unsigned WrittenFormat;
     };
+    // clang-format off
     const std::vector<Case> cases = {
         {"an ANSI writer's text", {TextFormat(line + line), HtmlFormat("h", "Rich Text Format")}, {true},
          ClipboardTextFormat},
@@ -223,6 +226,7 @@ TEST(ClipboardMode, ConvertedTextGoesOutInTheMemoryItWasWrittenIn) {
         {"a Unicode writer's text", {UnicodeFormat(u"😀 " + unicodeLine), TextFormat("?? " + line)}, {true},
          Unicode},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Shows);
         FakeWorld world(c.Answers, c.Clipboard);
@@ -247,8 +251,7 @@ TEST(ClipboardMode, TextThatCannotBeHadRaisesAndLeavesTheClipboard) {
     const std::vector<FakeFormat> before = {{ClipboardTextFormat, "", std::nullopt}, {Bitmap, "", "b"}};
     FakeWorld world({}, before);
     Platform platform = world.View();
-    ExpectRaises<Exception>(ClipboardTextUnavailableMessage,
-                            [&] { RunClipboardMode(platform, LeadByteSet::Cp932()); });
+    ExpectRaises<Exception>(ClipboardTextUnavailableMessage, [&] { RunClipboardMode(platform, LeadByteSet::Cp932()); });
     EXPECT_TRUE(world.Prompt.Shown.empty());
     EXPECT_EQ(world.Clipboard.Content, before);
     EXPECT_FALSE(world.Clipboard.IsOpen()) << "closed while the error leaves the mode";

@@ -62,10 +62,12 @@ public:
 
     Text FormatName(unsigned format) override {
         switch (format) {
+        // clang-format off
         case Html: return "HTML Format";
         case Rtf: return "Rich Text Format";
         case Odd: return "\xE5\x9B\xB3";  // a name that is not ASCII
         default: return "";
+            // clang-format on
         }
     }
 
@@ -151,6 +153,7 @@ struct WriteCase {
     std::vector<Item> After;
 };
 
+// clang-format off
 const WriteCase WriteCases[] = {
     {"the text and its locale replace everything", CopiedText, TextsRead, {}, std::nullopt,
      {{Text_, NewText}, {Locale, LocaleData}}},
@@ -192,6 +195,7 @@ const WriteCase WriteCases[] = {
      {{Text_, "a"}, {DibV5, "v5"}, {Bitmap, std::nullopt}, {Palette, std::nullopt}}, {Text_}, {4},
      Lost("画像"), {{Text_, "a"}}},
 };
+// clang-format on
 
 TEST(ReplaceClipboardContent, Cases) {
     for (const WriteCase& c : WriteCases) {

@@ -20,6 +20,7 @@ struct SplitCase {
     std::vector<Text> Arguments;
 };
 
+// clang-format off
 const SplitCase SplitCases[] = {
     {"no argument", "brhtml.exe", {}},
     {"quoted program name, no argument", "\"C:\\Program Files\\brhtml.exe\"  ", {}},
@@ -44,6 +45,7 @@ const SplitCase SplitCases[] = {
     {"lead byte takes a quote along", "x \"\x83\" b\"", {"\x83\" b"}},
     {"lone lead byte at the end", "x a\x83", {"a\x83"}},
 };
+// clang-format on
 
 TEST(SplitCommandLine, Cases) {
     const LeadByteSet cp932 = LeadByteSet::Cp932();

@@ -32,6 +32,7 @@ struct ConversionCase {
 };
 
 TEST(ConvertText, Cases) {
+    // clang-format off
     const std::vector<ConversionCase> cases = {
         {"escaped, then line breaks, then the link", "<a>\r\nhttp://x.jp/?a&b", TextForm::Ansi, {true, true},
          {Q(Special), Url("http://x.jp/?a&b")}, "&lt;a&gt;<br>\r\n<a href=\"http://x.jp/?a&b\">http://x.jp/?a&amp;b</a>"},
@@ -42,6 +43,7 @@ TEST(ConvertText, Cases) {
         {"the same bytes in UTF-8 hold a URL", "\x83" "http://x", TextForm::Utf8, {true}, {Url("http://x")},
          "\x83<a href=\"http://x\">http://x</a>"},
     };
+    // clang-format on
     for (const ConversionCase& c : cases) {
         SCOPED_TRACE(c.Shows);
         test::FakePrompts prompts(c.Answers);
@@ -70,6 +72,7 @@ TEST(ConvertText, IntoMemoryGivenAsInPlace) {
         int Allocations;
     };
     const Text longText = "a long line that does not fit inside a string object\r\n";
+    // clang-format off
     const std::vector<Case> cases = {
         {"line breaks only", longText + longText, {}, 1},
         {"escaped", "<b> & " + longText, {true}, 1},
@@ -78,6 +81,7 @@ TEST(ConvertText, IntoMemoryGivenAsInPlace) {
         {"a link taken: still one allocation", longText + "http://x.jp/?a", {true}, 1},
         {"a URL after a lead byte is no URL", longText + "\x83" "http://x", {}, 1},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Shows);
         test::FakePrompts inPlacePrompts(c.Answers);

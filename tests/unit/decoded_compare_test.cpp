@@ -24,11 +24,11 @@ using test::Units;
 const LeadByteSet Leads{{0x81, 0x9F}, {0xE0, 0xFC}};
 
 enum class Pairing {
-    TakesNextByte,        // a lead byte takes any byte after it along
-    InvalidSecondAlone,   // a second byte below 0x40 is a character of its own
-    TakesNextNoAscii,     // as the first, and 0x5C is the yen sign
-    NulAsPicture,         // as the first, and NUL, the first ASCII byte, is U+2400
-    Utf8,                 // UTF-8, without lead bytes
+    TakesNextByte,       // a lead byte takes any byte after it along
+    InvalidSecondAlone,  // a second byte below 0x40 is a character of its own
+    TakesNextNoAscii,    // as the first, and 0x5C is the yen sign
+    NulAsPicture,        // as the first, and NUL, the first ASCII byte, is U+2400
+    Utf8,                // UTF-8, without lead bytes
 };
 
 const LeadByteSet& LeadsOf(Pairing pairing) {
@@ -44,8 +44,8 @@ std::u16string Decode(std::string_view text, Pairing pairing) {
     for (std::size_t i = 0; i < text.size(); ++i) {
         const auto b = static_cast<unsigned char>(text[i]);
         if (Leads.IsLead(b)) {
-            const bool paired = i + 1 < text.size() &&
-                                (pairing != Pairing::InvalidSecondAlone || static_cast<unsigned char>(text[i + 1]) >= 0x40);
+            const bool paired = i + 1 < text.size() && (pairing != Pairing::InvalidSecondAlone ||
+                                                        static_cast<unsigned char>(text[i + 1]) >= 0x40);
             if (paired) {
                 out += static_cast<char16_t>(0x4000 + (b << 8 ^ static_cast<unsigned char>(text[++i])));
             } else {
@@ -79,7 +79,8 @@ struct Pieces {
             Largest = std::max(Largest, piece.size());
             if (const auto room = test::AllocationProbe::RoomAt(out)) {
                 ++RoomsTold;
-                EXPECT_GE(*room / sizeof(char16_t), piece.size()) << "room in units for a piece of " << Hex(std::string(piece));
+                EXPECT_GE(*room / sizeof(char16_t), piece.size())
+                    << "room in units for a piece of " << Hex(std::string(piece));
                 if (*room / sizeof(char16_t) < piece.size()) return 0;
             }
             const std::u16string units = Decode(piece, With);
@@ -90,6 +91,7 @@ struct Pieces {
 };
 
 TEST(DecodesTo, SameAsDecodingTheWholeText) {
+    // clang-format off
     const std::vector<std::string> texts = {
         "",
         "plain ASCII text that is longer than a block of sixteen",
@@ -104,6 +106,7 @@ TEST(DecodesTo, SameAsDecodingTheWholeText) {
         "\xe6\x97\xa5\xe6\x9c\xac text \xc3\xa9 \xf0\x9f\x98\x80\r\n",  // UTF-8: 日本 text é 😀
         "\xe6\x97 cut \xe6\x97\xa5\xe6 \xf0\x9f\x98",     // UTF-8 sequences cut short
     };
+    // clang-format on
     const std::vector<std::size_t> pieceSizes = {1, 2, 3, 4, 5, 7, 9, DecodePieceSize};
     for (Pairing pairing : {Pairing::TakesNextByte, Pairing::InvalidSecondAlone, Pairing::TakesNextNoAscii,
                             Pairing::NulAsPicture, Pairing::Utf8}) {
@@ -168,6 +171,7 @@ struct BoundCase {
 // piece, and a buffer, as long as itself.
 TEST(DecodesTo, PiecesBounded) {
     constexpr std::size_t Size = 64, Limit = 128;
+    // clang-format off
     const BoundCase cases[] = {
         {"no cut, one pair over the bound", Pairs(65), false},
         {"no cut, exactly at the bound", Pairs(64), true},
@@ -191,6 +195,7 @@ TEST(DecodesTo, PiecesBounded) {
          "\xA1\xA2\n" + std::string(100, '\xA3') + "\n" + std::string(127, '\xA4'), true},
         {"one unit a byte, over the bound", std::string(129, '\xA1'), false},
     };
+    // clang-format on
     for (const BoundCase& c : cases) {
         SCOPED_TRACE(c.Shows);
         Pieces pieces{Pairing::TakesNextByte, {}};

@@ -58,11 +58,13 @@ struct Utf8LineCase {
     Text Output;  // UTF-8
 };
 
+// clang-format off
 const Utf8LineCase Utf8LineCases[] = {
     {"quoted hangul", Utf8(u8"b.exe \"C:\\한국\\메모.txt\" x"), Utf8(u8"C:\\한국\\메모.txt"), Utf8(u8"C:\\한국\\메모.html")},
     {"a quote right after あ", Utf8(u8"b.exe \"C:\\😀あ\" x"), Utf8(u8"C:\\😀あ"), Utf8(u8"C:\\😀あ.html")},
     {"blanks after a multi-byte name", Utf8(u8"b.exe C:\\é.txt  next"), Utf8(u8"C:\\é.txt"), Utf8(u8"C:\\é.html")},
 };
+// clang-format on
 
 TEST(RunProgram, Utf8CommandLineGivesAUtf8Path) {
     for (const auto& c : Utf8LineCases) {

@@ -104,12 +104,14 @@ TEST(FormatErrorReport, KeepsTheFormOfEachPiece) {
     const UserText report = FormatErrorReport(error, FilePath("b.exe", TextForm::Utf8), 0, Cp932);
     std::vector<TextForm> forms;
     for (const TextPiece& piece : report.Pieces()) forms.push_back(piece.Form);
+    // clang-format off
     const std::vector<TextForm> expected = {TextForm::Own, TextForm::Own, TextForm::Utf8, TextForm::Own, TextForm::Own,
                                             TextForm::Own, TextForm::Own, TextForm::Utf8, TextForm::Own, TextForm::Own,
                                             TextForm::Own};
+    // clang-format on
     EXPECT_EQ(forms, expected);
-    EXPECT_EQ(Hex(report.Bytes()),
-              Hex("EFOpenError がモジュール b.exe の 00000000 で発生しました。\r\nファイル " + name + " は開けません.\r\n"));
+    EXPECT_EQ(Hex(report.Bytes()), Hex("EFOpenError がモジュール b.exe の 00000000 で発生しました。\r\nファイル " +
+                                       name + " は開けません.\r\n"));
 }
 
 // The cut counts UTF-8 bytes in a UTF-8 piece and never halves a character.

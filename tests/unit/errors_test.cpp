@@ -28,6 +28,7 @@ struct KindCase {
     void (*Raise)();
 };
 
+// clang-format off
 const KindCase KindCases[] = {
     {"range error", "ERangeError", RangeErrorMessage, [] { RaiseRangeError(); }},
     {"overflow", "EIntOverflow", IntOverflowMessage, [] { RaiseIntOverflow(); }},
@@ -44,6 +45,7 @@ const KindCase KindCases[] = {
      "ファイル C:\\a.html を作成できません。元の内容は C:\\~1F2E3D4 に残っています",
      [] { RaiseFCreateError("C:\\a.html", "C:\\~1F2E3D4"); }},
 };
+// clang-format on
 
 TEST(Errors, CarryKindNameMessageAndAddress) {
     for (const auto& c : KindCases) {
@@ -92,6 +94,7 @@ struct ShownCase {
 
 #define HAN "\xED\x95\x9C"  // hangul HAN in UTF-8
 
+// clang-format off
 const ShownCase ShownCases[] = {
     {"open error, UTF-8 name", [] { RaiseFOpenError(FilePath("C:\\" HAN, TextForm::Utf8)); },
      {{"ファイル ", TextForm::Own}, {"C:\\" HAN, TextForm::Utf8}, {" は開けません", TextForm::Own}}},
@@ -113,6 +116,7 @@ const ShownCase ShownCases[] = {
       {"C:\\A", TextForm::Ansi},
       {" に残っています", TextForm::Own}}},
 };
+// clang-format on
 
 TEST(Errors, FileErrorsShowEachNameInItsForm) {
     for (const auto& c : ShownCases) {

@@ -53,6 +53,7 @@ struct Scenario {
     std::optional<Text> Page;          // what is written at Chosen
 };
 
+// clang-format off
 const Scenario Scenarios[] = {
     {"the worked example", "C:\\data\\memo.txt", "a<b\r\nc", {true, true, false},
      {Q(FileSpecialCharsQuestion), Q(TitleQuestion)}, "C:\\data\\memo.html",
@@ -99,6 +100,7 @@ const Scenario Scenarios[] = {
     {"Shift-JIS stays as it is", "C:\\" MEMO ".txt", "\x83\x41\x83\x43 http://x.jp/", {true, false, false},
      {Url("http://x.jp/"), Q(TitleQuestion)}, "C:\\o.html", Page(MEMO ".txt", "\x83\x41\x83\x43 http://x.jp/")},
 };
+// clang-format on
 
 TEST(FileMode, Scenarios) {
     for (const auto& s : Scenarios) {
@@ -155,6 +157,7 @@ struct InPlaceCase {
 const std::u16string KanjiLine = Lines<std::u16string>(30, u"日") + u"\r\n";
 const Text KanjiLineUtf8 = Lines<Text>(30, Utf8(u8"日")) + "<br>\r\n";
 
+// clang-format off
 const InPlaceCase InPlaceCases[] = {
     {"ANSI lines", Lines<Text>(40, "abcdefghijklmnopqrstuvwxyz0123456789\r\n"), {true, false},
      Lines<Text>(40, "abcdefghijklmnopqrstuvwxyz0123456789<br>\r\n"), true},
@@ -172,6 +175,7 @@ const InPlaceCase InPlaceCases[] = {
     {"line feeds only: beyond the room, a copy", Text(400, '\n'), {true, false}, Lines<Text>(400, "<br>\r\n"),
      false},
 };
+// clang-format on
 
 TEST(FileMode, ConvertsInTheMemoryItWasReadInto) {
     for (const auto& c : InPlaceCases) {
@@ -425,6 +429,7 @@ struct Utf8SystemCase {
     std::optional<LegacyCodePageAnswers> LegacyAnswers = std::nullopt;  // instead of LegacyId
 };
 
+// clang-format off
 const Utf8SystemCase Utf8SystemCases[] = {
     {"Shift-JIS: a UTF-8 page with its characters", Utf8(u8"C:\\メモ.txt"), "日本語 ソ<http://x.jp/>\r\n",
      {true, false, true, false}, {Q(FileSpecialCharsQuestion), Url("http://x.jp/"), Q(TitleQuestion)},
@@ -463,6 +468,7 @@ const Utf8SystemCase Utf8SystemCases[] = {
     {"a Hindi user's locale answering 65001: nothing declared", "C:\\n.txt", "\x83\x41", {true, false},
      {Q(TitleQuestion)}, Page("n.txt", "\x83\x41", nullptr), 932, LegacyCodePageAnswers{std::nullopt, u"65001", 0x0439}},
 };
+// clang-format on
 
 TEST(FileMode, Utf8AnsiCodePage) {
     for (const auto& c : Utf8SystemCases) {
@@ -500,6 +506,7 @@ struct Utf8PathCase {
     Text Page;
 };
 
+// clang-format off
 const Utf8PathCase Utf8PathCases[] = {
     {"ANSI text, name-only title", Utf8(u8"C:\\한국\\메모.txt"), "日本 x", {true, false}, Utf8Page(u8"메모.txt", u8"日本 x")},
     {"UTF-8 text with BOM, full-path title", Utf8(u8"C:\\😀.txt"), "\xEF\xBB\xBF" + Utf8(u8"é"), {true, true},
@@ -512,6 +519,7 @@ const Utf8PathCase Utf8PathCases[] = {
     {"an unpaired surrogate in a folder becomes U+FFFD in a full-path title",
      "C:\\\xED\xB0\x80\\a.txt", "x", {true, true}, Utf8Page(u8"C:\\\uFFFD\\a.txt", u8"x")},
 };
+// clang-format on
 
 TEST(FileMode, Utf8SourcePath) {
     for (const auto& c : Utf8PathCases) {
@@ -532,8 +540,7 @@ TEST(FileMode, Utf8SourcePath) {
         EXPECT_EQ(world.FileSystem.Opened, std::vector<FilePath>{source});
         ASSERT_EQ(world.Dialog.Shown.size(), 1u);
         EXPECT_EQ(world.Dialog.Shown[0].FileName, output);
-        EXPECT_EQ(world.Dialog.Shown[0].InitialDir,
-                  DialogFolderOf(source, Cp932));
+        EXPECT_EQ(world.Dialog.Shown[0].InitialDir, DialogFolderOf(source, Cp932));
         EXPECT_EQ(world.FileSystem.Written, std::vector<FilePath>{chosen});
         EXPECT_EQ(Hex(world.FileSystem.Disk[chosen.Bytes].Content), Hex(c.Page));
     }

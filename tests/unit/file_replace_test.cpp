@@ -92,8 +92,7 @@ enum class Result {
 // The disk after a run: the target as the result says, every file of
 // another program as it made it, a leftover only where its deletion was
 // made to fail, and no file open.
-void ExpectDisk(const FakeFileCalls& fake, const std::map<Text, File>& before, const FilePath& target,
-                Result result) {
+void ExpectDisk(const FakeFileCalls& fake, const std::map<Text, File>& before, const FilePath& target, Result result) {
     std::map<Text, File> expected = before;
     const auto old = before.find(target.Bytes);
     switch (result) {
@@ -166,6 +165,7 @@ std::function<void(const FileCall&)> NewcomerAfter(CallKind kind, FakeFileCalls&
     };
 }
 
+// clang-format off
 const ReplaceCase ReplaceCases[] = {
     {"absent target: the page moved in", Target, "C:\\out\\", false, nullptr, Result::Written, Error::None,
      {CallKind::Replace, CallKind::Delete}},
@@ -252,6 +252,7 @@ const ReplaceCase ReplaceCases[] = {
      [](FakeFileCalls& fake) { fake.Fails = FailsOn(CallKind::FlushAndClose); }, Result::AsBefore, Error::Write,
      {CallKind::PresenceOf}},
 };
+// clang-format on
 
 TEST(WriteReplacing, Cases) {
     for (const auto& c : ReplaceCases) {

@@ -14,6 +14,7 @@ struct DecodeCase {
     std::optional<std::u16string> Out;
 };
 
+// clang-format off
 const DecodeCase DecodeCases[] = {
     {"empty", "", u""},
     {"ASCII with CR LF", "a\r\n", u"a\r\n"},
@@ -34,6 +35,7 @@ const DecodeCase DecodeCases[] = {
     {"four-byte form cut short", "\xF0\x9F\x98", std::nullopt},
     {"Shift-JIS bytes are not UTF-8", "\x93\xFA\x96\x7B", std::nullopt},
 };
+// clang-format on
 
 TEST(DecodeUtf8, Cases) {
     for (const auto& c : DecodeCases) {
@@ -87,6 +89,7 @@ struct HtmlDataCase {
 
 using namespace std::string_literals;
 
+// clang-format off
 const HtmlDataCase HtmlDataCases[] = {
     {"no NUL: the whole block", "v<!--StartFragment-->a<!--EndFragment-->b", u"a"},
     {"up to the first NUL when that holds the fragment",
@@ -116,6 +119,7 @@ const HtmlDataCase HtmlDataCases[] = {
     {"an empty block", "", std::nullopt},
     {"only NULs", "\0\0"s, std::nullopt},
 };
+// clang-format on
 
 TEST(FragmentOfHtmlData, Cases) {
     for (const auto& c : HtmlDataCases) {

@@ -139,6 +139,7 @@ TEST(TemporaryPathBeside, Cases) {
 // A path in UTF-8 (the ANSI code page lacks a character of it): the name
 // counted in the UTF-16 units its characters take.
 TEST(TemporaryPathBeside, Utf8Names) {
+    // clang-format off
     const PathCase cases[] = {
         {"two characters of three bytes", Utf8(u8"C:\\d\\メモ"), Utf8(u8"C:\\d\\~D")},
         {"U+1F600, four bytes, is two units", Utf8(u8"C:\\d\\😀"), Utf8(u8"C:\\d\\~D")},
@@ -148,6 +149,7 @@ TEST(TemporaryPathBeside, Utf8Names) {
         {"a lone surrogate is one unit", "C:\\d\\\xED\xA0\x80" "a", "C:\\d\\~D"},
         {"no name", "C:\\d\\", "C:\\d\\D"},
     };
+    // clang-format on
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Shows);
         EXPECT_EQ(Hex(TemporaryPathBeside(FilePath(c.Path, TextForm::Utf8), 0x0012ABCD, Cp932).Bytes), Hex(c.Expected));

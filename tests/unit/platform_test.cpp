@@ -83,6 +83,7 @@ struct ExactCase {
 };
 
 TEST(AnsiIfExact, Cases) {
+    // clang-format off
     const ExactCase cases[] = {
         {"ASCII", u"C:\\memo.txt", {"C:\\memo.txt", TextForm::Ansi}},
         {"characters the code page holds", u"日本.txt", {"日本.txt", TextForm::Ansi}},
@@ -91,6 +92,7 @@ TEST(AnsiIfExact, Cases) {
         {"an unpaired surrogate is kept", u"a\xD800", {"a\xED\xA0\x80", TextForm::Utf8}},
         {"nothing", u"", {"", TextForm::Ansi}},
     };
+    // clang-format on
     test::FakeCodePage ansi;
     for (const ExactCase& c : cases) {
         SCOPED_TRACE(c.Shows);
@@ -371,6 +373,7 @@ struct LocaleCase {
 };
 
 TEST(LocaleOfAnsiCodePage, Answers) {
+    // clang-format off
     const LocaleCase cases[] = {
         {"the user's locale names the code page in force", {JapaneseLocale, u"932", 932, UsEnglishLocale},
          JapaneseLocale},
@@ -385,6 +388,7 @@ TEST(LocaleOfAnsiCodePage, Answers) {
          UsEnglishLocale},
         {"an answer that is no number", {JapaneseLocale, u"93a", 932, UsEnglishLocale}, UsEnglishLocale},
     };
+    // clang-format on
     for (const LocaleCase& c : cases) {
         SCOPED_TRACE(c.Shows);
         EXPECT_EQ(LocaleOfAnsiCodePage(c.Answers), c.Want);

@@ -16,6 +16,7 @@
 namespace brhtml::test {
 
 // The kind name the report shows for each error kind: the class name.
+// clang-format off
 template <class E> inline constexpr const char* KindNameOf = nullptr;
 template <> inline constexpr const char* KindNameOf<Exception> = "Exception";
 template <> inline constexpr const char* KindNameOf<EFOpenError> = "EFOpenError";
@@ -25,6 +26,7 @@ template <> inline constexpr const char* KindNameOf<EWriteError> = "EWriteError"
 template <> inline constexpr const char* KindNameOf<ERangeError> = "ERangeError";
 template <> inline constexpr const char* KindNameOf<EIntOverflow> = "EIntOverflow";
 template <> inline constexpr const char* KindNameOf<EOutOfMemory> = "EOutOfMemory";
+// clang-format on
 
 // Checks that fn raises exactly the error kind E, not one derived from it,
 // with the given message. catch (const E&) also takes E's subclasses, so the
@@ -37,8 +39,7 @@ void ExpectRaises(const Text& message, Fn&& fn) {
         ADD_FAILURE() << "nothing was raised; expected " << KindNameOf<E> << " " << Hex(message);
     } catch (const E& e) {
         EXPECT_STREQ(e.KindName(), KindNameOf<E>);
-        EXPECT_TRUE(typeid(e) == typeid(E)) << "raised a kind derived from " << KindNameOf<E> << ": "
-                                            << e.KindName();
+        EXPECT_TRUE(typeid(e) == typeid(E)) << "raised a kind derived from " << KindNameOf<E> << ": " << e.KindName();
         EXPECT_EQ(Hex(e.Message()), Hex(message));
         EXPECT_NE(e.RaisedAt(), nullptr);
     }

@@ -115,7 +115,8 @@ TEST(UnicodePrompts, TheReadmesQuoteThem) {
     // The users' README names the special-characters question of both modes
     // in one, with "（クリップボード内の）" before the file mode's.
     EXPECT_EQ(Hex(ClipboardSpecialCharsQuestion), Hex("クリップボード内の" + std::string(FileSpecialCharsQuestion)));
-    EXPECT_NE(users.find(U8(u8"「（クリップボード内の）") + Quoted(FileSpecialCharsQuestion, false) + U8(u8"」")), std::string::npos);
+    EXPECT_NE(users.find(U8(u8"「（クリップボード内の）") + Quoted(FileSpecialCharsQuestion, false) + U8(u8"」")),
+              std::string::npos);
 
     std::string markdown = Quoted(confirmation, true), plain = Quoted(confirmation, false);
     for (std::string* form : {&markdown, &plain}) {
@@ -123,7 +124,8 @@ TEST(UnicodePrompts, TheReadmesQuoteThem) {
         for (const char c : {'\x01', '\x02'}) form->replace(form->find(c), 1, placeholder);
     }
     EXPECT_NE(readme.find(markdown), std::string::npos) << "README.md quotes no \"" << markdown << "\"";
-    EXPECT_NE(users.find(U8(u8"「") + plain + U8(u8"」")), std::string::npos) << "packaging/README.txt quotes no " << plain;
+    EXPECT_NE(users.find(U8(u8"「") + plain + U8(u8"」")), std::string::npos)
+        << "packaging/README.txt quotes no " << plain;
 }
 
 }  // namespace

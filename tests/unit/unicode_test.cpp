@@ -25,10 +25,13 @@ struct DetectCase {
     std::size_t BomLength;
 };
 
+// clang-format off
 const DetectCase DetectCases[] = {
     {"empty", "", SourceEncoding::Ansi, 0},
     {"ASCII alone is ANSI", "plain text\r\n", SourceEncoding::Ansi, 0},
+    // clang-format off
     {"UTF-8 BOM", "\xEF\xBB\xBF" "abc", SourceEncoding::Utf8, 3},
+    // clang-format on
     {"UTF-8 BOM alone", "\xEF\xBB\xBF", SourceEncoding::Utf8, 3},
     {"UTF-8 BOM before invalid bytes", "\xEF\xBB\xBF\x93\xFA", SourceEncoding::Utf8, 3},
     {"Japanese UTF-8", Utf8(u8"日本語 あhttp://x.jp/"), SourceEncoding::Utf8, 0},
@@ -46,15 +49,19 @@ const DetectCase DetectCases[] = {
     {"F5 first byte", "a\xF5\x80\x80\x80", SourceEncoding::Ansi, 0},
     {"lone continuation byte", "a\x80", SourceEncoding::Ansi, 0},
     {"sequence cut by the end", Utf8(u8"日本") + "\xE8\xAA", SourceEncoding::Ansi, 0},
+    // clang-format off
     {"sequence cut by ASCII", "\xE6\x97" "a", SourceEncoding::Ansi, 0},
-    {"Shift-JIS kanji", "\x93\xFA\x96\x7B\x8C\xEA", SourceEncoding::Ansi, 0},  // 日本語
-    {"Shift-JIS half-width katakana", "\xB1\xB2\xB3", SourceEncoding::Ansi, 0},  // ｱｲｳ
+    // clang-format on
+    {"Shift-JIS kanji", "\x93\xFA\x96\x7B\x8C\xEA", SourceEncoding::Ansi, 0},               // 日本語
+    {"Shift-JIS half-width katakana", "\xB1\xB2\xB3", SourceEncoding::Ansi, 0},             // ｱｲｳ
     {"Shift-JIS memo", "\x83\x81\x83\x82: abc \x8A\xBF def\r\n", SourceEncoding::Ansi, 0},  // メモ: abc 漢 def
-    {"an error after many ASCII blocks", Text(40, 'a') + "\xC3\xA9" + Text(40, 'b') + "\xC3",
-     SourceEncoding::Ansi, 0},
+    {"an error after many ASCII blocks", Text(40, 'a') + "\xC3\xA9" + Text(40, 'b') + "\xC3", SourceEncoding::Ansi, 0},
+    // clang-format off
     {"UTF-16 LE", "\xFF\xFE" "a\0", SourceEncoding::Utf16Le, 2},
+    // clang-format on
     {"UTF-16 BE", "\xFE\xFF\0a", SourceEncoding::Utf16Be, 2},
 };
+// clang-format on
 
 TEST(DetectSourceEncoding, Cases) {
     for (const auto& c : DetectCases) {
@@ -98,6 +105,7 @@ struct FileCase {
     Text Out;
 };
 
+// clang-format off
 const FileCase FileCases[] = {
     {"ASCII little-endian", Text("a\0b\0", 4), false, "ab"},
     {"ASCII big-endian", Text("\0a\0b", 4), true, "ab"},
@@ -107,13 +115,16 @@ const FileCase FileCases[] = {
     {"surrogate pair big-endian", Text("\xD8\x3D\xDE\x00", 4), true, Utf8(u8"😀")},
     {"NUL and CR LF kept", Text("\0\0\r\0\n\0", 6), false, Text("\0\r\n", 3)},
     {"high surrogate at the end", Text("a\0\x3D\xD8", 4), false, "a\xEF\xBF\xBD"},
+    // clang-format off
     {"high surrogate before a letter", Text("\x3D\xD8" "a\0", 4), false, "\xEF\xBF\xBD" "a"},
     {"low surrogate alone", Text("\x00\xDE" "a\0", 4), false, "\xEF\xBF\xBD" "a"},
+    // clang-format on
     {"surrogates in the wrong order", Text("\x00\xDE\x3D\xD8", 4), false, "\xEF\xBF\xBD\xEF\xBF\xBD"},
     {"odd last byte", Text("a\0b", 3), false, "a\xEF\xBF\xBD"},
     {"one byte", "a", true, "\xEF\xBF\xBD"},
     {"empty", "", false, ""},
 };
+// clang-format on
 
 TEST(Utf16FileToUtf8, Cases) {
     for (const auto& c : FileCases) {
@@ -145,12 +156,12 @@ TEST(Utf16FileToUtf8, InPlaceGivesTheCopysBytes) {
     for (bool bigEndian : {false, true}) {
         cases.push_back({"kanji before ASCII", UnitBytes(kanjiThenAscii, bigEndian), bigEndian, ""});
         cases.push_back({"lone surrogates before ASCII", UnitBytes(loneThenAscii, bigEndian), bigEndian, ""});
-        cases.push_back({"kanji before ASCII, odd last byte", UnitBytes(kanjiThenAscii, bigEndian) + "a",
-                         bigEndian, ""});
+        cases.push_back(
+            {"kanji before ASCII, odd last byte", UnitBytes(kanjiThenAscii, bigEndian) + "a", bigEndian, ""});
         // Every unit three bytes: the whole room is needed.
         cases.push_back({"kanji alone", UnitBytes(std::u16string(300, u'日'), bigEndian), bigEndian, ""});
-        cases.push_back({"kanji alone, odd last byte", UnitBytes(std::u16string(300, u'日'), bigEndian) + "a",
-                         bigEndian, ""});
+        cases.push_back(
+            {"kanji alone, odd last byte", UnitBytes(std::u16string(300, u'日'), bigEndian) + "a", bigEndian, ""});
     }
     std::mt19937 random(20261215);
     const char16_t forms[] = {u'a', u'\r', u'\n', u'\xE9', u'日', u'\xD83D', u'\xDE00', u'\xFFFF'};
@@ -162,8 +173,7 @@ TEST(Utf16FileToUtf8, InPlaceGivesTheCopysBytes) {
         if (i % 3 == 0) bytes += "x";
         randomBytes.push_back(bytes);
     }
-    for (std::size_t i = 0; i < randomBytes.size(); ++i)
-        cases.push_back({"random", randomBytes[i], i % 2 != 0, ""});
+    for (std::size_t i = 0; i < randomBytes.size(); ++i) cases.push_back({"random", randomBytes[i], i % 2 != 0, ""});
 
     for (const FileCase& c : cases) {
         SCOPED_TRACE(c.Shows + (c.Bytes.size() <= 128 ? " " + Hex(c.Bytes) : Text()));
@@ -214,7 +224,9 @@ TEST(Wtf8, BothWays) {
 
 TEST(Wtf8, BytesThatBeginNoSequenceBecomeReplacements) {
     EXPECT_EQ(Units(Wtf8ToUtf16("a\xFF\xC3")), Units(u"a\uFFFD\uFFFD"));
+    // clang-format off
     EXPECT_EQ(Units(Wtf8ToUtf16("\xE6\x97" "a")), Units(u"\uFFFD\uFFFDa"));
+    // clang-format on
 }
 
 // Random UTF-16, rich in surrogates, comes back unchanged; and removing the
@@ -222,8 +234,8 @@ TEST(Wtf8, BytesThatBeginNoSequenceBecomeReplacements) {
 // with its CRs removed, also where that joins two surrogates into a pair.
 TEST(Wtf8, RoundTripOfAnyUtf16) {
     std::mt19937 random(11);
-    const char16_t picks[] = {u'a', u'\r', u'\0', 0x7F, 0x80, 0x7FF, 0x800, 0xD7FF, 0xD800, 0xDBFF,
-                              0xDC00, 0xDFFF, 0xE000, 0xFFFD, 0xFFFF, u'日'};
+    const char16_t picks[] = {u'a',   u'\r',  u'\0',  0x7F,   0x80,   0x7FF,  0x800,  0xD7FF,
+                              0xD800, 0xDBFF, 0xDC00, 0xDFFF, 0xE000, 0xFFFD, 0xFFFF, u'日'};
     for (int round = 0; round < 2000; ++round) {
         std::u16string units;
         for (auto n = random() % 12; n > 0; --n) units += picks[random() % std::size(picks)];
@@ -363,6 +375,7 @@ struct CutCase {
 // A character is kept whole or not at all; a byte that begins no sequence
 // is one of its own.
 TEST(CutUtf8AtCharacter, Cases) {
+    // clang-format off
     const CutCase cases[] = {
         {"nothing kept", "abc", 0, ""},
         {"ASCII up to the limit", "abcdef", 3, "abc"},
@@ -372,12 +385,15 @@ TEST(CutUtf8AtCharacter, Cases) {
         {"U+FFFD, led by EF, the last lead of three bytes", "a\xEF\xBF\xBD", 3, "a"},
         {"a four-byte character that does not fit", "a\xF0\x9F\x98\x80", 4, "a"},
         {"one that fits exactly", "a\xF0\x9F\x98\x80", 5, "a\xF0\x9F\x98\x80"},
+        // clang-format off
         {"before a lone surrogate, a character of three bytes", "a\xED\xA0\x80" "b", 3, "a"},
         {"a lone surrogate that fits", "a\xED\xA0\x80" "b", 4, "a\xED\xA0\x80"},
         {"a byte that begins nothing", "a\xFF" "b", 2, "a\xFF"},
         {"a sequence cut short by ASCII: its bytes one by one", "\xE6\x97" "a", 1, "\xE6"},
         {"and both of them", "\xE6\x97" "a", 2, "\xE6\x97"},
+        // clang-format on
     };
+    // clang-format on
     for (const CutCase& c : cases) {
         SCOPED_TRACE(c.Shows);
         EXPECT_EQ(Hex(CutUtf8AtCharacter(c.Bytes, c.MaxBytes)), Hex(c.Kept));
@@ -386,7 +402,8 @@ TEST(CutUtf8AtCharacter, Cases) {
 
 TEST(CutToUtf16Units, NeverHalvesACharacter) {
     const Text text = Utf8(u8"aé日😀b");  // 1 + 1 + 1 + 2 + 1 code units
-    const std::pair<std::size_t, std::size_t> cuts[] = {{0, 0}, {1, 1}, {2, 3}, {3, 6}, {4, 6}, {5, 10}, {6, 11}, {9, 11}};
+    const std::pair<std::size_t, std::size_t> cuts[] = {{0, 0}, {1, 1},  {2, 3},  {3, 6},
+                                                        {4, 6}, {5, 10}, {6, 11}, {9, 11}};
     for (const auto& [units, bytes] : cuts) {
         SCOPED_TRACE(units);
         EXPECT_EQ(Hex(CutToUtf16Units(text, units)), Hex(text.substr(0, bytes)));
@@ -402,6 +419,7 @@ struct ReferenceCase {
     Text Out;
 };
 
+// clang-format off
 const ReferenceCase ReferenceCases[] = {
     {"ASCII as it is, & and < too", u"C:\\a&<b.txt", "C:\\a&<b.txt"},
     {"katakana", u"\u30E1\u30E2.txt", "&#12513;&#12514;.txt"},  // メモ
@@ -411,6 +429,7 @@ const ReferenceCase ReferenceCases[] = {
     {"a high surrogate before another", u"\xD83D\xD83D\xDE00", "&#65533;&#128512;"},
     {"empty", u"", ""},
 };
+// clang-format on
 
 TEST(AsciiWithCharacterReferences, Cases) {
     for (const auto& c : ReferenceCases) {

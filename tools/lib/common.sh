@@ -14,7 +14,7 @@ BRHTML_BUILD_PACKAGES=(
     cmake ninja-build g++ libgtest-dev libbenchmark-dev
     g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev
     wine wine64 xvfb xauth locales fonts-ipafont-gothic
-    clang libclang-rt-14-dev
+    clang libclang-rt-14-dev clang-format
     chromium xclip xdotool
     python3 python3-yaml
     valgrind

@@ -10,8 +10,8 @@
 #include <map>
 #include <ostream>
 #include <set>
-#include <utility>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "app/file_replace.h"
@@ -22,7 +22,7 @@ namespace brhtml::test {
 enum class CallKind { CreateNew, Write, FlushAndClose, Close, PresenceOf, MoveNew, Replace, Delete };
 
 inline const char* KindName(CallKind kind) {
-    static const char* const Names[] = {"CreateNew", "Write",   "FlushAndClose", "Close",
+    static const char* const Names[] = {"CreateNew",  "Write",   "FlushAndClose", "Close",
                                         "PresenceOf", "MoveNew", "Replace",       "Delete"};
     return Names[static_cast<int>(kind)];
 }

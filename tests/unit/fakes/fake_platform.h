@@ -9,11 +9,11 @@
 #include <cstring>
 #include <deque>
 #include <functional>
-#include <memory>
-#include <set>
 #include <map>
+#include <memory>
 #include <memory_resource>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -79,8 +79,8 @@ private:
 
 struct FakeFormat {
     unsigned Id;
-    Text Name;                  // empty for a predefined format
-    std::optional<Text> Data;   // nothing: the data cannot be had
+    Text Name;                 // empty for a predefined format
+    std::optional<Text> Data;  // nothing: the data cannot be had
     bool operator==(const FakeFormat&) const = default;
 };
 
@@ -93,8 +93,8 @@ inline Text Utf16Bytes(std::u16string_view units) {
 inline std::u16string Utf16Units(const Text& bytes) {
     std::u16string units;
     for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
-        const auto unit = static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) |
-                                                static_cast<unsigned char>(bytes[i + 1]) << 8);
+        const auto unit =
+            static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) | static_cast<unsigned char>(bytes[i + 1]) << 8);
         if (unit == 0) break;
         units += unit;
     }
@@ -367,9 +367,7 @@ public:
         return out;
     }
 
-    LeadByteSet LegacyLeadBytes() override {
-        return LegacyIdentifier() == 932 ? LeadByteSet::Cp932() : LeadByteSet();
-    }
+    LeadByteSet LegacyLeadBytes() override { return LegacyIdentifier() == 932 ? LeadByteSet::Cp932() : LeadByteSet(); }
 
     unsigned Id = 932;
     unsigned LegacyId = 932;
@@ -381,8 +379,10 @@ public:
 
 private:
     static const std::map<char16_t, Text>& Known() {
+        // clang-format off
         static const std::map<char16_t, Text> known = {
             {u'日', "日"}, {u'本', "本"}, {u'語', "語"}, {u'ソ', "ソ"}, {u'表', "表"}, {u'メ', "メ"}, {u'モ', "モ"}};
+        // clang-format on
         return known;
     }
 };
