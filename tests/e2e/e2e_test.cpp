@@ -139,6 +139,11 @@ std::vector<Scenario> Scenarios() {
          {{CF_TEXT, "a line long enough for memory of its own\n"}},
          {Ask(LineBreakQuestion, IDYES), Report(OutOfMemoryMessage, "EOutOfMemory")}, 1, std::nullopt, 0,
          "GlobalLock@2"},
+        // The Unicode text, read after the ANSI one, cannot be had: the ANSI
+        // text is converted.
+        {"a Unicode text that cannot be locked: the ANSI text is converted", "",
+         {{CF_UNICODETEXT, std::string("a\0\n\0b\0", 6)}}, {Ask(LineBreakQuestion, IDYES)}, 0, "a<br>\r\nb", 0,
+         "GlobalLock#2"},
         // Memory as it may come, holding what it held before: the text put
         // ends at its NUL all the same, copied or made in that memory.
         {"memory that held something: a short text still ends at its NUL", "", {{CF_TEXT, "a\nb"}},
@@ -270,8 +275,13 @@ TEST_P(ClipboardScenario, Runs) {
         return;
     }
     EXPECT_EQ(Hex(TextOf(ClipboardData(CF_TEXT))), Hex(*s.Result));
+    // Written as the ANSI text it is: the system lists the format a text
+    // was written in before those it derives from it.
+    const std::vector<UINT> formatsAfter = ClipboardFormats();
+    EXPECT_TRUE(!formatsAfter.empty() && formatsAfter.front() == CF_TEXT)
+        << "the text went out as format " << (formatsAfter.empty() ? 0 : formatsAfter.front());
     // One text and what the system derives from it; nothing of before.
-    for (UINT format : ClipboardFormats()) {
+    for (UINT format : formatsAfter) {
         EXPECT_TRUE(format == CF_TEXT || format == CF_LOCALE || format == CF_UNICODETEXT || format == CF_OEMTEXT)
             << "format " << format << " left on the clipboard";
     }
