@@ -177,6 +177,8 @@ const ReplaceCase ReplaceCases[] = {
      Result::Written, Error::None, {}},
     {"a one-letter target: no new file takes its name in capitals", "C:\\out\\a", "C:\\out\\", false,
      [](FakeFileCalls& fake) { fake.Seed = 0xA; }, Result::Written, Error::None, {}},
+    {"a one-letter name without a folder: every byte of the name compared", "a", "", false,
+     [](FakeFileCalls& fake) { fake.Seed = 0xA; }, Result::Written, Error::None, {}},
     {"a clash on the temporary's name: another name, the other file left alone", Target, "C:\\out\\", false,
      [](FakeFileCalls& fake) { fake.TakeNameAt(1); }, Result::Written, Error::None, {}},
     {"a clash on the backup's name: another name, the other file left alone", Target, "C:\\out\\", true,
