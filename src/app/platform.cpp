@@ -10,11 +10,9 @@ std::optional<std::string_view> TClipboard::Data(unsigned format) {
     if (!memory) return std::nullopt;
     // Scanned with byte_scan rather than the C library's memchr, which is a
     // byte loop in some runtimes.
-    constexpr byte_scan::ByteSet<1> nul{0};
-    const char* const data = memory->data();
-    const std::size_t length = static_cast<std::size_t>(byte_scan::FindAny(nul, data, data + memory->size()) - data);
-    RequireTextSize(length);
-    return memory->substr(0, length);
+    const std::string_view text = byte_scan::BeforeNul(*memory);
+    RequireTextSize(text.size());
+    return text;
 }
 
 EncodedText AnsiIfExact(std::u16string_view units, CodePage& ansi) {

@@ -27,16 +27,11 @@ using namespace detail;
 
 // Whole texts are scanned with byte_scan rather than the C library's
 // memchr, which is a byte loop in some runtimes (the msvcrt Wine provides).
-constexpr byte_scan::ByteSet<1> Nul{0};
 constexpr byte_scan::ByteSet<1> Colon{':'};
 
 // The part of a text that the character-aware search looks at: the units
 // before its first NUL.
-template <class Char>
-ViewOf<Char> BeforeNul(ViewOf<Char> text) {
-    const Char* const nul = byte_scan::FindAny(Nul, text.data(), text.data() + text.size());
-    return text.substr(0, static_cast<std::size_t>(nul - text.data()));
-}
+using byte_scan::BeforeNul;
 
 // Decides whether a match starts on the second byte of a double-byte
 // character: it does when an odd number of lead bytes stand right before

@@ -554,4 +554,13 @@ using active::WidenAscii;
 using active::WriteReplaced;
 using active::Wtf8Length;
 
+// The units of a text before its first NUL (all of them when it holds
+// none), where a text ends for every reader of it.
+template <class Char>
+std::basic_string_view<Char> BeforeNul(std::basic_string_view<Char> text) {
+    constexpr ByteSet<1> nul{0};
+    const Char* const end = FindAny(nul, text.data(), text.data() + text.size());
+    return text.substr(0, static_cast<std::size_t>(end - text.data()));
+}
+
 }  // namespace brhtml::byte_scan

@@ -73,8 +73,6 @@ std::optional<Text> ExtractFragment(const Text& html, const LeadByteSet& leadByt
 
 namespace {
 
-constexpr byte_scan::ByteSet<1> Nul{0};
-
 // The fragment of data read as far as it is to be read. The markers are
 // searched only up to a NUL, as every text search is: data read across NULs
 // has them dropped before.
@@ -93,8 +91,7 @@ std::optional<std::u16string> FragmentOf(std::string_view data, bool acrossNuls)
 }  // namespace
 
 std::optional<std::u16string> FragmentOfHtmlData(std::string_view memory) {
-    const std::size_t nul =
-        static_cast<std::size_t>(byte_scan::FindAny(Nul, memory.data(), memory.data() + memory.size()) - memory.data());
+    const std::size_t nul = byte_scan::BeforeNul(memory).size();
     // A fragment cut before the first NUL holds none: both markers stand
     // before it.
     if (std::optional<std::u16string> fragment = FragmentOf(memory.substr(0, nul), false)) return fragment;

@@ -84,10 +84,6 @@ HGLOBAL NewClipboardMemory(const void* bytes, std::size_t size, std::size_t nulB
     });
 }
 
-// Text data ends at its first NUL; scanned with byte_scan rather than the C
-// library's memchr, which is a byte loop in some runtimes.
-constexpr byte_scan::ByteSet<1> Nul{0};
-
 constexpr int OpenAttempts = 20;
 constexpr DWORD OpenRetryMilliseconds = 50;
 
@@ -195,8 +191,7 @@ std::optional<std::u16string_view> Win32Clipboard::UnicodeText() {
     if (!memory) return std::nullopt;
     // Up to the first NUL, but never past the memory, in whole code units.
     const auto* const units = reinterpret_cast<const char16_t*>(memory->data());
-    const char16_t* const end = units + memory->size() / sizeof(char16_t);
-    return std::u16string_view(units, static_cast<std::size_t>(byte_scan::FindAny(Nul, units, end) - units));
+    return byte_scan::BeforeNul(std::u16string_view(units, memory->size() / sizeof(char16_t)));
 }
 
 ClipboardMemory::~ClipboardMemory() {
