@@ -32,25 +32,38 @@ Text WithRoom(std::size_t capacity, const Text& text) {
 
 Text WithRoom(const Text& text) { return WithRoom(text.size() * br_conv::LargestExpansion, text); }
 
+// The replacing operations, their results in new memory as texts.
+Text Escaped(std::string_view text) {
+    return Text(br_conv::EscapeAndConvertLineBreaks(text, std::pmr::new_delete_resource()));
+}
+Text LineBroken(std::string_view text) {
+    return Text(br_conv::ConvertLineBreaks(text, std::pmr::new_delete_resource()));
+}
+
+// The whole conversion in the text's own memory, every URL answered No.
+Text ConvertedInPlace(Text&& text, bool escape) {
+    return br_conv::ConvertAndLinkUrls(std::move(text), escape, LeadByteSet(), [](const Text&) { return false; });
+}
+
 void CheckEscape(const Text& text) {
     const Text escaped = brhtml::reference::RefEscapeSpecialChars(text);
     // The one-pass form gives what the two steps give.
-    BRHTML_FUZZ_CHECK(br_conv::EscapeAndConvertLineBreaks(Text(text)) == br_conv::ConvertLineBreaks(Text(escaped)));
+    BRHTML_FUZZ_CHECK(Escaped(text) == LineBroken(escaped));
     // Without line breaks the one pass only escapes: no special character
     // is left, every "&" opens one of the four entities, and undoing them
     // gives the text.
     Text oneLine = text;
     std::erase_if(oneLine, [](char c) { return c == '\r' || c == '\n'; });
-    const Text escapedLine = br_conv::EscapeAndConvertLineBreaks(Text(oneLine));
+    const Text escapedLine = Escaped(oneLine);
     BRHTML_FUZZ_CHECK(escapedLine.find_first_of("\"<>") == Text::npos);
     BRHTML_FUZZ_CHECK(brhtml::reference::RefUnescape(escapedLine) == oneLine);
     // Also in the text's own memory, given room for every byte it may add.
-    BRHTML_FUZZ_CHECK(br_conv::EscapeAndConvertLineBreaks(WithRoom(text)) == br_conv::ConvertLineBreaks(Text(escaped)));
+    BRHTML_FUZZ_CHECK(ConvertedInPlace(WithRoom(text), true) == LineBroken(escaped));
     BRHTML_FUZZ_CHECK(br_conv::HasSpecialChars(text) == (escaped != text));
 }
 
 void CheckLineBreaks(const Text& text) {
-    const Text converted = br_conv::ConvertLineBreaks(Text(text));
+    const Text converted = LineBroken(text);
     // Every line feed of the result closes a "<br>\r\n"; taking those back
     // out gives the text without its carriage returns.
     Text undone;
@@ -67,7 +80,7 @@ void CheckLineBreaks(const Text& text) {
     Text withoutCr = text;
     std::erase(withoutCr, '\r');
     BRHTML_FUZZ_CHECK(undone == withoutCr);
-    BRHTML_FUZZ_CHECK(br_conv::ConvertLineBreaks(WithRoom(text)) == converted);
+    BRHTML_FUZZ_CHECK(ConvertedInPlace(WithRoom(text), false) == converted);
 }
 
 void CheckLinks(const Text& text, const LeadByteSet& lead, Input& input) {
@@ -119,62 +132,18 @@ std::optional<Result> Outcome(const std::function<Result()>& operation) {
     }
 }
 
-// A copy of the units with the capacity given; none to spare for 0.
-std::u16string UnitsWithRoom(std::size_t capacity, const std::u16string& units) {
-    std::u16string copy;
-    copy.reserve(capacity);
-    copy = units;
-    if (capacity == 0) copy.shrink_to_fit();
-    return copy;
-}
-
-// Each UTF-16 operation gives what the byte operation gives on the units'
-// WTF-8 form, converted back, and raises where that route raises; LinkUrls
-// asks the same questions. With the room a read gives (CopyToConvert), with
-// room for every unit a conversion may add, and without room.
-void CheckUtf16(const std::u16string& units, const std::vector<std::uint8_t>& answers) {
-    const auto viaWtf8 = [&](const std::function<Text(Text)>& operation) {
-        return Outcome<std::u16string>([&] { return Wtf8ToUtf16(operation(Utf16ToWtf8(units))); });
-    };
+// HasSpecialChars on UTF-16 code units gives what it gives on their WTF-8
+// form, and raises where that route raises.
+void CheckUtf16(const std::u16string& units) {
     BRHTML_FUZZ_CHECK(Outcome<bool>([&] { return br_conv::HasSpecialChars(units); }) ==
                       Outcome<bool>([&] { return br_conv::HasSpecialChars(Utf16ToWtf8(units)); }));
-
-    const std::size_t rooms[] = {br_conv::CapacityToConvert(units.size()),
-                                 units.size() * br_conv::LargestExpansion + 16, 0};
-    const auto escaped = viaWtf8([](Text text) { return br_conv::EscapeAndConvertLineBreaks(std::move(text)); });
-    const auto broken = viaWtf8([](Text text) { return br_conv::ConvertLineBreaks(std::move(text)); });
-    for (std::size_t room : rooms) {
-        BRHTML_FUZZ_CHECK(Outcome<std::u16string>([&] {
-                              return br_conv::EscapeAndConvertLineBreaks(UnitsWithRoom(room, units));
-                          }) == escaped);
-        BRHTML_FUZZ_CHECK(
-            Outcome<std::u16string>([&] { return br_conv::ConvertLineBreaks(UnitsWithRoom(room, units)); }) == broken);
-    }
-
-    const auto answer = [&](std::size_t question) { return (answers[question % answers.size()] & 1) != 0; };
-    std::vector<Text> expectedAsked;
-    const auto linked = viaWtf8([&](Text text) {
-        return br_conv::LinkUrls(std::move(text), LeadByteSet(), [&](const Text& href) {
-            expectedAsked.push_back(href);
-            return answer(expectedAsked.size() - 1);
-        });
-    });
-    for (std::size_t room : {std::size_t{0}, linked ? linked->size() : 0, units.size() * 2 + 64}) {
-        std::vector<Text> asked;
-        BRHTML_FUZZ_CHECK(Outcome<std::u16string>([&] {
-                              return br_conv::LinkUrls(UnitsWithRoom(room, units), [&](const Text& href) {
-                                  asked.push_back(href);
-                                  return answer(asked.size() - 1);
-                              });
-                          }) == linked);
-        BRHTML_FUZZ_CHECK(asked == expectedAsked);
-    }
 }
 
 // The whole conversion of the modes gives what its steps give one after
 // the other, with the same questions, raising where they raise: escaped or
 // not, on bytes into new memory and in the text's own memory with room,
-// with less and without, and on UTF-16 code units.
+// with less and without; and on UTF-16 code units what the steps give on
+// their WTF-8 form, converted back.
 template <class String, class Steps, class Whole>
 void CheckWholeAgainstSteps(const Steps& steps, const Whole& whole, const std::vector<std::uint8_t>& answers) {
     const auto answer = [&](std::size_t question) { return (answers[question % answers.size()] & 1) != 0; };
@@ -198,10 +167,7 @@ void CheckWholeAgainstSteps(const Steps& steps, const Whole& whole, const std::v
 void CheckWholeConversion(const Text& text, const LeadByteSet& lead, const std::u16string& units,
                           const std::vector<std::uint8_t>& answers) {
     for (const bool escape : {false, true}) {
-        const auto convert = [escape](Text bytes) {
-            return escape ? br_conv::EscapeAndConvertLineBreaks(std::move(bytes))
-                          : br_conv::ConvertLineBreaks(std::move(bytes));
-        };
+        const auto convert = [escape](std::string_view bytes) { return escape ? Escaped(bytes) : LineBroken(bytes); };
         const auto steps = [&](const br_conv::AskAboutUrl& ask) { return br_conv::LinkUrls(convert(text), lead, ask); };
         CheckWholeAgainstSteps<Text>(
             steps,
@@ -222,9 +188,7 @@ void CheckWholeConversion(const Text& text, const LeadByteSet& lead, const std::
         }
         CheckWholeAgainstSteps<std::u16string>(
             [&](const br_conv::AskAboutUrl& ask) {
-                const std::u16string converted = escape ? br_conv::EscapeAndConvertLineBreaks(std::u16string(units))
-                                                        : br_conv::ConvertLineBreaks(std::u16string(units));
-                return br_conv::LinkUrls(converted, ask);
+                return Wtf8ToUtf16(br_conv::LinkUrls(convert(Utf16ToWtf8(units)), LeadByteSet(), ask));
             },
             [&](const br_conv::AskAboutUrl& ask) {
                 return std::u16string(br_conv::ConvertAndLinkUrls(std::u16string_view(units), escape, ask,
@@ -258,7 +222,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         units +=
             static_cast<char16_t>(static_cast<unsigned char>(text[i]) | static_cast<unsigned char>(text[i + 1]) << 8);
     }
-    CheckUtf16(units, answers);
+    CheckUtf16(units);
     CheckWholeConversion(text, lead, units, answers);
     return 0;
 }

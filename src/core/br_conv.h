@@ -36,44 +36,21 @@ bool HasSpecialChars(std::string_view text);
 bool HasSpecialChars(std::u16string_view units);
 
 // The text with each line feed replaced by "<br>\r\n" and each carriage
-// return dropped; converted in its own memory when its capacity holds the
-// bytes the conversion adds (a text read with room to spare), so that no
-// second copy of a large text is made, in a new text otherwise.
-Text ConvertLineBreaks(Text&& text);
-// The same on UTF-16 code units, in their own memory where the capacity
-// holds the units added (CopyToConvert gives that room).
-std::u16string ConvertLineBreaks(std::u16string&& text);
-// The same for a text held elsewhere (where the system holds it), into a
-// new text in memory of the resource, allocated once at its size: the text
-// is copied only as it is converted.
+// return dropped, into a new text in memory of the resource, allocated once
+// at its size: the text is copied only as it is converted.
 std::pmr::string ConvertLineBreaks(std::string_view text, std::pmr::memory_resource* memory);
-std::pmr::u16string ConvertLineBreaks(std::u16string_view units, std::pmr::memory_resource* memory);
 
 // The capacity worth giving a text of size bytes read for conversion: room
 // for the markup a usual text gains (a break every few dozen bytes, a few
 // entities), so that the conversion runs in the text's own memory.
 constexpr std::size_t CapacityToConvert(std::size_t size) { return size + size / 4; }
 
-// A copy of the UTF-16 code units with that capacity, counted in units.
-inline std::u16string CopyToConvert(std::u16string_view units) {
-    std::u16string text;
-    text.reserve(CapacityToConvert(units.size()));
-    text.assign(units);
-    return text;
-}
-
 // Each " & < > replaced by &quot; &amp; &lt; &gt; and then the line breaks
-// converted as above, in one pass, in the text's own memory where it has the
-// room. ERangeError when the escaped text alone would be longer than a text
-// can be, as the two steps one after the other would raise, even where the
-// final text would fit.
-Text EscapeAndConvertLineBreaks(Text&& text);
-// The same on UTF-16 code units, as ConvertLineBreaks above.
-std::u16string EscapeAndConvertLineBreaks(std::u16string&& text);
-// The same for a text held elsewhere, into memory of the resource, as
-// ConvertLineBreaks above.
+// converted as above, in one pass, into a new text in memory of the
+// resource. ERangeError when the escaped text alone would be longer than a
+// text can be, as the two steps one after the other would raise, even where
+// the final text would fit.
 std::pmr::string EscapeAndConvertLineBreaks(std::string_view text, std::pmr::memory_resource* memory);
-std::pmr::u16string EscapeAndConvertLineBreaks(std::u16string_view units, std::pmr::memory_resource* memory);
 
 // The whole conversion the modes make after the question about the special
 // characters: the text escaped and its line breaks converted
@@ -121,13 +98,5 @@ Pos CharAwareFind(std::string_view pattern, std::string_view text, const LeadByt
 // the result is written in one pass, in the text's own memory when its
 // capacity holds the anchors (a text read with room to convert).
 Text LinkUrls(Text text, const LeadByteSet& leadBytes, const AskAboutUrl& ask);
-// The same for a text in memory of a resource; a new text, when one is
-// needed, comes from the same resource.
-std::pmr::string LinkUrls(std::pmr::string text, const LeadByteSet& leadBytes, const AskAboutUrl& ask);
-// The same on UTF-16 code units, which have no lead bytes. ask receives the
-// href form as bytes: a URL's units are all ASCII, and the href is those
-// units narrowed, the bytes the same URL has in the WTF-8 form.
-std::u16string LinkUrls(std::u16string text, const AskAboutUrl& ask);
-std::pmr::u16string LinkUrls(std::pmr::u16string text, const AskAboutUrl& ask);
 
 }  // namespace brhtml::br_conv

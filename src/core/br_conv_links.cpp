@@ -524,16 +524,4 @@ Text LinkUrls(Text text, const LeadByteSet& leadBytes, const AskAboutUrl& ask) {
     return LinkIn(std::move(text), leadBytes, ask);
 }
 
-std::pmr::string LinkUrls(std::pmr::string text, const LeadByteSet& leadBytes, const AskAboutUrl& ask) {
-    return LinkIn(std::move(text), leadBytes, ask);
-}
-
-std::u16string LinkUrls(std::u16string text, const AskAboutUrl& ask) {
-    return LinkIn(std::move(text), LeadByteSet(), ask);
-}
-
-std::pmr::u16string LinkUrls(std::pmr::u16string text, const AskAboutUrl& ask) {
-    return LinkIn(std::move(text), LeadByteSet(), ask);
-}
-
 }  // namespace brhtml::br_conv

@@ -103,7 +103,7 @@ TEST(BrConvReference, EscapingLeavesNoSpecialCharAndUndoesExactly) {
     for (int round = 0; round < 1000; ++round) {
         Text text = Generate(rng, 30);
         std::erase_if(text, [](char c) { return c == '\r' || c == '\n'; });
-        const Text escaped = EscapeAndConvertLineBreaks(Text(text));
+        const Text escaped(EscapeAndConvertLineBreaks(text, std::pmr::new_delete_resource()));
         ASSERT_EQ(escaped.find_first_of("\"<>"), Text::npos) << Hex(escaped);
         const std::optional<Text> undone = reference::RefUnescape(escaped);
         ASSERT_TRUE(undone.has_value()) << "an & that opens no entity in " << Hex(escaped);

@@ -7,7 +7,9 @@
 #include <tuple>
 
 #include "core/br_conv.h"
+#include "core/byte_scan.h"
 #include "core/unicode.h"
+#include "fakes/fake_platform.h"
 #include "mapped_text.h"
 #include "reference.h"
 #include "test_util.h"
@@ -23,6 +25,13 @@ using test::Units;
 
 const LeadByteSet Cp932 = LeadByteSet::Cp932();
 const LeadByteSet SingleByte;
+
+// The replacing operations, their results in new memory as texts.
+Text Escaped(std::string_view text) { return Text(EscapeAndConvertLineBreaks(text, std::pmr::new_delete_resource())); }
+Text LineBroken(std::string_view text) { return Text(ConvertLineBreaks(text, std::pmr::new_delete_resource())); }
+
+// Every URL answered No.
+bool No(const Text&) { return false; }
 
 // Bytes spelled out: a lead byte followed by the character it starts.
 #define DO "\x83\x68"  // katakana DO; its second byte is 'h'
@@ -72,7 +81,7 @@ const ConversionCase EscapeCases[] = {
 TEST(EscapeAndConvertLineBreaks, Cases) {
     for (const auto& c : EscapeCases) {
         SCOPED_TRACE(c.Shows);
-        EXPECT_EQ(Hex(EscapeAndConvertLineBreaks(Text(c.In))), Hex(c.Out));
+        EXPECT_EQ(Hex(Escaped(c.In)), Hex(c.Out));
     }
 }
 
@@ -90,7 +99,7 @@ const ConversionCase LineBreakCases[] = {
 TEST(ConvertLineBreaks, Cases) {
     for (const auto& c : LineBreakCases) {
         SCOPED_TRACE(c.Shows);
-        EXPECT_EQ(Hex(ConvertLineBreaks(Text(c.In))), Hex(c.Out));
+        EXPECT_EQ(Hex(LineBroken(c.In)), Hex(c.Out));
     }
 }
 
@@ -101,19 +110,18 @@ TEST(EscapeAndConvertLineBreaks, SameAsTheTwoSteps) {
     Text all;
     auto check = [&](const ConversionCase& c) {
         SCOPED_TRACE(c.Shows);
-        EXPECT_EQ(Hex(EscapeAndConvertLineBreaks(Text(c.In))), Hex(ConvertLineBreaks(RefEscapeSpecialChars(c.In))));
+        EXPECT_EQ(Hex(Escaped(c.In)), Hex(LineBroken(RefEscapeSpecialChars(c.In))));
         all += c.In;
     };
     for (const auto& c : EscapeCases) check(c);
     for (const auto& c : LineBreakCases) check(c);
-    EXPECT_EQ(Hex(EscapeAndConvertLineBreaks(Text(all))), Hex(ConvertLineBreaks(RefEscapeSpecialChars(all))));
+    EXPECT_EQ(Hex(Escaped(all)), Hex(LineBroken(RefEscapeSpecialChars(all))));
 }
 
-// A text given up with room to spare is converted in its own memory, and
-// gives what the form that writes into new memory gives; a text without
-// the room is copied. The
-// rows hold line feeds before carriage returns, so the text grows before it
-// shrinks.
+// A text given up with room to spare (file mode's read) is converted in its
+// own memory, and gives what the replacing operations give into new memory;
+// a text without the room is copied. The rows hold line feeds before
+// carriage returns, so the text grows before it shrinks.
 TEST(ConvertInPlace, SameAsTheCopyingForms) {
     const Text texts[] = {
         "",
@@ -124,25 +132,19 @@ TEST(ConvertInPlace, SameAsTheCopyingForms) {
         Text("\0" SO "\n<", 5),
         Text(5000, '\n') + Text(70, '"'),
     };
-    // clang-format off
-    using Convert = Text (*)(Text&&);
-    // clang-format on
-    using Copy = std::pmr::string (*)(std::string_view, std::pmr::memory_resource*);
-    const std::pair<Convert, Copy> forms[] = {
-        {EscapeAndConvertLineBreaks, EscapeAndConvertLineBreaks},
-        {ConvertLineBreaks, ConvertLineBreaks},
-    };
-    for (const auto& [convert, copy] : forms) {
+    for (const bool escape : {true, false}) {
         for (const Text& text : texts) {
-            SCOPED_TRACE(Hex(text.substr(0, 40)));
-            const Text expected(copy(text, std::pmr::new_delete_resource()));
-            for (std::size_t room : {text.size() * 7 + 16, expected.size() + 5 * text.size() + 16}) {
+            SCOPED_TRACE(Hex(text.substr(0, 40)) + (escape ? " escaped" : ""));
+            const Text expected = escape ? Escaped(text) : LineBroken(text);
+            // The most any text of this size can take, and a room between.
+            for (std::size_t room :
+                 {text.size() * LargestExpansion + byte_scan::WriteRoom, expected.size() + 5 * text.size() + 16}) {
                 Text given;
                 given.reserve(room);
                 given = text;
                 const char* buffer = given.data();
                 const std::size_t capacity = given.capacity();
-                const Text converted = convert(std::move(given));
+                const Text converted = ConvertAndLinkUrls(std::move(given), escape, Cp932, No);
                 EXPECT_EQ(Hex(converted), Hex(expected));
                 // The bytes the conversion adds fit the capacity (past the
                 // short-string buffer, which moves): no copy.
@@ -152,7 +154,7 @@ TEST(ConvertInPlace, SameAsTheCopyingForms) {
             Text tight = text;
             tight.shrink_to_fit();
             if (tight.capacity() < expected.size()) {
-                const Text converted = convert(std::move(tight));
+                const Text converted = ConvertAndLinkUrls(std::move(tight), escape, Cp932, No);
                 EXPECT_EQ(Hex(converted), Hex(expected));
             }
         }
@@ -160,20 +162,22 @@ TEST(ConvertInPlace, SameAsTheCopyingForms) {
 }
 
 // The room converting in place takes: the text, every byte the replacements
-// add, and the 16 bytes a block's store may write past what is written. With
-// exactly that capacity the text is converted in its own memory, with a
-// byte less in a new text.
+// and the anchors add, and the bytes a block's store may write past what is
+// written. With exactly that capacity the text is converted in its own
+// memory, with a byte less in a new text.
 TEST(ConvertInPlace, TakesTheRoomExactly) {
-    const Text text = "abcdefghijklmnopqrst\n<";
-    using Convert = Text (*)(Text &&);
+    constexpr std::size_t Past = byte_scan::WriteRoom;
     // clang-format off
-    const std::tuple<const char*, Convert, std::size_t, Text> forms[] = {
-        {"line breaks: a line feed adds five", ConvertLineBreaks, 22 + 5 + 16, "abcdefghijklmnopqrst<br>\r\n<"},
-        {"escaped too: '<' adds three", EscapeAndConvertLineBreaks, 22 + 8 + 16,
+    const std::tuple<const char*, bool, bool, Text, std::size_t, Text> forms[] = {
+        {"line breaks: a line feed adds five", false, false, "abcdefghijklmnopqrst\n<", 22 + 5 + Past,
+         "abcdefghijklmnopqrst<br>\r\n<"},
+        {"escaped too: '<' adds three", true, false, "abcdefghijklmnopqrst\n<", 22 + 8 + Past,
          "abcdefghijklmnopqrst<br>\r\n&lt;"},
+        {"a link: its anchor adds 15 and its href", false, true, "abcdefghijklmnopqrst\nhttp://a", 29 + 5 + 15 + 8 + Past,
+         "abcdefghijklmnopqrst<br>\r\n<a href=\"http://a\">http://a</a>"},
     };
     // clang-format on
-    for (const auto& [shows, convert, room, expected] : forms) {
+    for (const auto& [shows, escape, link, text, room, expected] : forms) {
         SCOPED_TRACE(shows);
         for (const std::size_t capacity : {room, room - 1}) {
             Text given;
@@ -181,33 +185,17 @@ TEST(ConvertInPlace, TakesTheRoomExactly) {
             ASSERT_EQ(given.capacity(), capacity) << "a capacity other than the one asked for";
             given = text;
             const char* const buffer = given.data();
-            const Text converted = convert(std::move(given));
+            const Text converted =
+                ConvertAndLinkUrls(std::move(given), escape, Cp932, [&](const Text&) { return link; });
             EXPECT_EQ(Hex(converted), Hex(expected));
             EXPECT_EQ(converted.data() == buffer, capacity == room) << "capacity " << capacity;
-            // Otherwise a new text of its size (and the 16 bytes), not the
-            // given one grown.
+            // Otherwise a new text of its size (and the bytes past it), not
+            // the given one grown.
             if (capacity != room) {
-                EXPECT_LE(converted.capacity(), expected.size() + 16);
+                EXPECT_LE(converted.capacity(), expected.size() + Past);
             }
         }
     }
-}
-
-// A copy for conversion holds a quarter more than the text: room for a line
-// feed every 24 units, each of which adds five, to be converted in place.
-// (The byte route's room is file mode's read, in file_mode_test.cpp.)
-TEST(CopyToConvert, RoomForAQuarterMore) {
-    std::u16string units, convertedUnits;
-    for (int i = 0; i < 40; ++i) {
-        units += u"abcdefghijklmnopqrstuvw\n";
-        convertedUnits += u"abcdefghijklmnopqrstuvw<br>\r\n";
-    }
-    std::u16string unitsCopy = CopyToConvert(units);
-    EXPECT_GE(unitsCopy.capacity(), 1200u);
-    const char16_t* const unitBuffer = unitsCopy.data();
-    const std::u16string unitsResult = ConvertLineBreaks(std::move(unitsCopy));
-    EXPECT_EQ(Units(unitsResult), Units(convertedUnits));
-    EXPECT_EQ(unitsResult.data(), unitBuffer) << "copied";
 }
 
 struct FindCase {
@@ -416,7 +404,7 @@ TEST(LinkUrls, AsksAboutTheHrefForm) {
 // mends of the URL end give, start to finish.
 TEST(LinkUrls, EscapedQuotesAroundAUrl) {
     ScriptedAsk ask({true});
-    EXPECT_EQ(Hex(LinkUrls(EscapeAndConvertLineBreaks(Text("\"http://example.com/\"\n")), Cp932, ask.Fn())),
+    EXPECT_EQ(Hex(LinkUrls(Escaped("\"http://example.com/\"\n"), Cp932, ask.Fn())),
               Hex("&quot;<a href=\"http://example.com/\">http://example.com/</a>&quot;<br>\r\n"));
 }
 
@@ -468,54 +456,12 @@ std::vector<std::pair<std::string, std::u16string>> UnitTexts() {
     return texts;
 }
 
-// The WTF-8 route of an operation on bytes.
-std::u16string ByWtf8(const std::u16string& units, const std::function<Text(Text)>& operation) {
-    return Wtf8ToUtf16(operation(Utf16ToWtf8(units)));
-}
-
-// A copy of the units with the capacity given, or none to spare.
-std::u16string WithCapacity(const std::u16string& units, std::size_t capacity) {
-    std::u16string copy;
-    copy.reserve(capacity);
-    copy = units;
-    if (capacity == 0) copy.shrink_to_fit();
-    return copy;
-}
-
 TEST(Utf16Forms, HasSpecialCharsAsTheWtf8Route) {
     for (const auto& [shows, units] : UnitTexts()) {
         SCOPED_TRACE(shows);
         EXPECT_EQ(HasSpecialChars(units), HasSpecialChars(Utf16ToWtf8(units)));
     }
     EXPECT_FALSE(HasSpecialChars(u"\x0A3C\x2200\xFF22\x0126\x3E3E"));
-}
-
-// With room (CopyToConvert's and more) in the text's own memory, without
-// room in a new text: both as the WTF-8 route gives.
-TEST(Utf16Forms, LineBreaksAndEscapingAsTheWtf8Route) {
-    // clang-format off
-    using Convert = std::u16string (*)(std::u16string&&);
-    using Bytes = Text (*)(Text&&);
-    // clang-format on
-    const std::pair<Convert, Bytes> forms[] = {
-        {EscapeAndConvertLineBreaks, EscapeAndConvertLineBreaks},
-        {ConvertLineBreaks, ConvertLineBreaks},
-    };
-    for (const auto& [convert, bytes] : forms) {
-        for (const auto& [shows, units] : UnitTexts()) {
-            SCOPED_TRACE(shows);
-            const std::u16string expected = ByWtf8(units, [&](Text text) { return bytes(std::move(text)); });
-
-            std::u16string roomy = WithCapacity(units, 6 * units.size() + 32);
-            const char16_t* const buffer = roomy.data();
-            const std::u16string converted = convert(std::move(roomy));
-            EXPECT_EQ(Units(converted), Units(expected));
-            EXPECT_EQ(converted.data(), buffer) << "copied despite the room";
-
-            EXPECT_EQ(Units(convert(CopyToConvert(units))), Units(expected)) << "read with room to convert";
-            EXPECT_EQ(Units(convert(WithCapacity(units, 0))), Units(expected)) << "no room";
-        }
-    }
 }
 
 // Answers Yes to every question, No to every one, or in turns, starting
@@ -527,39 +473,38 @@ const std::function<bool(std::size_t)> AnswerScripts[] = {
     [](std::size_t i) { return i % 2 == 1; },
 };
 
-TEST(Utf16Forms, LinkUrlsAsTheWtf8Route) {
+// The whole conversion of the units: what the conversion of their WTF-8
+// form gives, converted back, with the same questions, escaped or not, into
+// memory taken once.
+TEST(Utf16Forms, ConvertAndLinkUrlsAsTheWtf8Route) {
     for (const auto& [shows, units] : UnitTexts()) {
-        for (std::size_t script = 0; script < std::size(AnswerScripts); ++script) {
-            SCOPED_TRACE(shows + " answers " + std::to_string(script));
-            const auto& answer = AnswerScripts[script];
-            std::vector<Text> expectedAsked;
-            const std::u16string expected = ByWtf8(units, [&](Text text) {
-                return LinkUrls(std::move(text), SingleByte, [&](const Text& href) {
-                    expectedAsked.push_back(href);
-                    return answer(expectedAsked.size() - 1);
-                });
-            });
-            // Without room, and with room for the anchors: in its own memory.
-            for (std::size_t capacity : {std::size_t{0}, expected.size() + 8}) {
-                std::vector<Text> asked;
-                std::u16string text = WithCapacity(units, capacity);
-                const char16_t* const buffer = text.data();
-                const bool own = capacity != 0 || expected == units;
-                const std::u16string linked = LinkUrls(std::move(text), [&](const Text& href) {
-                    asked.push_back(href);
-                    return answer(asked.size() - 1);
-                });
-                EXPECT_EQ(Units(linked), Units(expected)) << "capacity " << capacity;
+        for (const bool escape : {false, true}) {
+            for (std::size_t script = 0; script < std::size(AnswerScripts); ++script) {
+                SCOPED_TRACE(shows + (escape ? " escaped" : "") + " answers " + std::to_string(script));
+                const auto& answer = AnswerScripts[script];
+                std::vector<Text> expectedAsked, asked;
+                const Text bytes = Text(ConvertAndLinkUrls(
+                    std::string_view(Utf16ToWtf8(units)), escape, SingleByte,
+                    [&](const Text& href) {
+                        expectedAsked.push_back(href);
+                        return answer(expectedAsked.size() - 1);
+                    },
+                    std::pmr::new_delete_resource()));
+                test::CountingMemory memory;
+                const std::pmr::u16string converted = ConvertAndLinkUrls(
+                    std::u16string_view(units), escape,
+                    [&](const Text& href) {
+                        asked.push_back(href);
+                        return answer(asked.size() - 1);
+                    },
+                    &memory);
+                EXPECT_EQ(Units(std::u16string(converted)), Units(Wtf8ToUtf16(bytes)));
                 EXPECT_EQ(asked, expectedAsked);
-                // Short texts sit in the string itself and move with it.
-                if (own && units.size() > 7) {
-                    EXPECT_EQ(linked.data(), buffer) << "copied";
-                }
+                EXPECT_LE(memory.Allocations, 1);
             }
         }
     }
 }
-
 
 // Texts of three-byte units whose WTF-8 form is at the limit and one unit
 // past it: the UTF-16 form raises where the WTF-8 route raises, though the
