@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/br_conv_engine.h"
 #include "core/byte_scan.h"
 #include "test_util.h"
 
@@ -138,12 +139,27 @@ std::vector<String> TextsStoppedBy(const std::vector<typename String::value_type
     return texts;
 }
 
+// The table br_conv escapes and converts line breaks with, and the units it
+// replaces, in its order.
+using br_conv::detail::EntitiesAndLineBreaks;
+template <class Char>
+const bs::ReplaceTable<EntitiesAndLineBreaks.size(), Char> Table(EntitiesAndLineBreaks);
+
+template <class Char>
+std::basic_string<Char> SpecialUnits() {
+    std::basic_string<Char> units;
+    for (const bs::Replacement& r : EntitiesAndLineBreaks) units += static_cast<Char>(r.Byte);
+    return units;
+}
+
+// Where the table's counts hold the byte's.
+std::size_t CountOf(char byte) { return SpecialUnits<char>().find(byte); }
+
 // Every byte value but those of the entities and line breaks, in an order
 // that puts high and low bytes side by side.
 char NotSpecial(std::size_t i) {
     for (auto value = static_cast<unsigned char>(i * 37 + 11);; ++value) {
-        if (std::string_view("\"&<>\n\r").find(static_cast<char>(value)) == std::string_view::npos)
-            return static_cast<char>(value);
+        if (SpecialUnits<char>().find(static_cast<char>(value)) == std::string::npos) return static_cast<char>(value);
     }
 }
 
@@ -174,18 +190,16 @@ char16_t UnitNot(std::size_t i, std::u16string_view excluded) {
     }
 }
 
-char16_t NotSpecialUnit(std::size_t i) { return UnitNot(i, u"\"&<>\n\r"); }
+char16_t NotSpecialUnit(std::size_t i) { return UnitNot(i, SpecialUnits<char16_t>()); }
 char16_t NotNulUnit(std::size_t i) { return UnitNot(i, std::u16string_view(u"\0", 1)); }
 
-// The set and the table br_conv escapes and converts line breaks with.
-// clang-format off
-constexpr std::array<bs::Replacement, 6> Replacements{{
-    {'"', "&quot;"}, {'&', "&amp;"}, {'<', "&lt;"}, {'>', "&gt;"}, {'\n', "<br>\r\n"}, {'\r', ""},
-}};
-// clang-format on
-template <class Char>
-const bs::ReplaceTable<6, Char> Table(Replacements);
 constexpr bs::ByteSet<1> NulSet{0};
+
+template <class Char>
+std::vector<Char> Stops() {
+    const std::basic_string<Char> units = SpecialUnits<Char>();
+    return {units.begin(), units.end()};
+}
 
 // The texts of either unit type that stop a loop on a special or a NUL.
 template <class String>
@@ -194,7 +208,7 @@ struct Texts;
 template <>
 struct Texts<std::string> {
     static const std::vector<std::string>& Special() {
-        static const auto texts = TextsStoppedBy<std::string>({'"', '&', '<', '>', '\n', '\r'}, NotSpecial);
+        static const auto texts = TextsStoppedBy<std::string>(Stops<char>(), NotSpecial);
         return texts;
     }
     static const std::vector<std::string>& Nul() {
@@ -206,8 +220,7 @@ struct Texts<std::string> {
 template <>
 struct Texts<std::u16string> {
     static const std::vector<std::u16string>& Special() {
-        static const auto texts =
-            TextsStoppedBy<std::u16string>({u'"', u'&', u'<', u'>', u'\n', u'\r'}, NotSpecialUnit);
+        static const auto texts = TextsStoppedBy<std::u16string>(Stops<char16_t>(), NotSpecialUnit);
         return texts;
     }
     static const std::vector<std::u16string>& Nul() {
@@ -285,9 +298,15 @@ void CheckCountPastALaneOfHits(std::size_t lanes, std::size_t wrap) {
         std::basic_string<Char> text(length, Char('&'));
         for (std::size_t i = 0; i < length; i += lanes * 7) text[i] = Char('\n');
         const auto counts = Twin::CountEach(Table<Char>.Bytes(), text.data(), text.data() + text.size());
-        EXPECT_EQ(counts[1], static_cast<std::size_t>(std::count(text.begin(), text.end(), Char('&'))));
-        EXPECT_EQ(counts[4], static_cast<std::size_t>(std::count(text.begin(), text.end(), Char('\n'))));
-        EXPECT_EQ(counts[0] + counts[2] + counts[3] + counts[5], 0u);
+        const auto inText = [&](Char unit) {
+            return static_cast<std::size_t>(std::count(text.begin(), text.end(), unit));
+        };
+        for (std::size_t i = 0; i < counts.size(); ++i) {
+            const std::size_t expected = i == CountOf('&')    ? inText(Char('&'))
+                                         : i == CountOf('\n') ? inText(Char('\n'))
+                                                              : 0;
+            EXPECT_EQ(counts[i], expected) << "count " << i;
+        }
     }
 }
 
@@ -300,10 +319,10 @@ template <class String>
 String Replaced(const String& text) {
     String out;
     for (auto c : text) {
-        const auto* r = std::find_if(Replacements.begin(), Replacements.end(), [c](const bs::Replacement& x) {
-            return x.Byte == static_cast<std::make_unsigned_t<decltype(c)>>(c);
-        });
-        if (r == Replacements.end()) {
+        const auto* r = std::find_if(
+            EntitiesAndLineBreaks.begin(), EntitiesAndLineBreaks.end(),
+            [c](const bs::Replacement& x) { return x.Byte == static_cast<std::make_unsigned_t<decltype(c)>>(c); });
+        if (r == EntitiesAndLineBreaks.end()) {
             out += c;
         } else {
             for (char w : r->With) out += static_cast<decltype(c)>(w);
