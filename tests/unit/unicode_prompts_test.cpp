@@ -2,15 +2,21 @@
 // program's own texts: the Unicode ones the Western and UTF-8 scenarios
 // compare boxes with, and the prompts the users' READMEs quote. A wording
 // changed in app/messages.h alone fails here, natively, in seconds, rather
-// than only in the Wine suites after a cross build, or never.
+// than only in the Wine suites after a cross build, or never. The README's
+// account of where a URL starts and ends is held to the linker the same way.
 
 #include <gtest/gtest.h>
 
 #ifndef _WIN32
+#include <cctype>
 #include <cstdio>
+#include <set>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "app/messages.h"
+#include "core/br_conv.h"
 #include "hex.h"
 #include "own_text.h"
 #include "unicode_prompts.h"
@@ -126,6 +132,45 @@ TEST(UnicodePrompts, TheReadmesQuoteThem) {
     EXPECT_NE(readme.find(markdown), std::string::npos) << "README.md quotes no \"" << markdown << "\"";
     EXPECT_NE(users.find(U8(u8"「") + plain + U8(u8"」")), std::string::npos)
         << "packaging/README.txt quotes no " << plain;
+}
+
+// "Where a URL ends": the prefixes its first sentence names in backticks
+// are the linker's, and the URL characters it lists are those a URL runs
+// over: each printable ASCII character after "http://a" is asked about as
+// part of the URL exactly when the README lists it (letters and digits
+// aside, which it names in words).
+TEST(Readme, SaysWhereAUrlStartsAndEnds) {
+    const std::string readme = ReadSourceFile("README.md");
+    const std::size_t section = readme.find("## Where a URL ends");
+    ASSERT_NE(section, std::string::npos) << "README.md has no \"Where a URL ends\"";
+    const std::size_t sentenceEnd = readme.find(" and goes on over", section);
+    ASSERT_NE(sentenceEnd, std::string::npos);
+    std::set<std::string> named;
+    for (std::size_t at = readme.find('`', section); at < sentenceEnd; at = readme.find('`', at + 1)) {
+        const std::size_t close = readme.find('`', at + 1);
+        named.insert(readme.substr(at + 1, close - at - 1));
+        at = close;
+    }
+    const std::set<std::string> prefixes(std::begin(br_conv::UrlPrefixes), std::end(br_conv::UrlPrefixes));
+    EXPECT_EQ(named, prefixes);
+
+    const std::size_t listStart = readme.find("digits and\n`", sentenceEnd);
+    ASSERT_NE(listStart, std::string::npos) << "the list of URL characters moved";
+    const std::size_t open = readme.find('`', listStart);
+    const std::string listed = readme.substr(open + 1, readme.find('`', open + 1) - open - 1);
+    for (char c = '!'; c <= '~'; ++c) {
+        if (std::isalnum(static_cast<unsigned char>(c))) continue;
+        const std::string text = std::string("http://a") + c + "b";
+        std::vector<Text> asked;
+        br_conv::LinkUrls(text, LeadByteSet(), [&](const Text& href) {
+            asked.push_back(href);
+            return false;
+        });
+        ASSERT_FALSE(asked.empty());
+        const bool inUrl = asked.front().size() > std::string_view("http://a").size();
+        EXPECT_EQ(inUrl, listed.find(c) != std::string::npos)
+            << "'" << c << "': " << (inUrl ? "a URL character the README does not list" : "listed, but ends a URL");
+    }
 }
 
 }  // namespace
