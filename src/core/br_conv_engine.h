@@ -106,17 +106,18 @@ private:
 using byte_scan::Replacement;
 
 // What escaping and the line breaks replace.
-inline constexpr std::array<Replacement, 4> Entities{{
+// (Their sizes are counted from the rows.)
+inline constexpr auto Entities = std::to_array<Replacement>({
     {'"', "&quot;"},
     {'&', "&amp;"},
     {'<', "&lt;"},
     {'>', "&gt;"},
-}};
+});
 
-inline constexpr std::array<Replacement, 2> LineBreaks{{
+inline constexpr auto LineBreaks = std::to_array<Replacement>({
     {'\n', "<br>\r\n"},
     {'\r', ""},
-}};
+});
 
 template <std::size_t A, std::size_t B>
 constexpr std::array<Replacement, A + B> Joined(const std::array<Replacement, A>& first,
