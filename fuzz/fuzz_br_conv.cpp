@@ -55,7 +55,7 @@ void CheckEscape(const Text& text) {
     Text oneLine = text;
     std::erase_if(oneLine, [](char c) { return c == '\r' || c == '\n'; });
     const Text escapedLine = Escaped(oneLine);
-    BRHTML_FUZZ_CHECK(escapedLine.find_first_of("\"<>") == Text::npos);
+    BRHTML_FUZZ_CHECK(brhtml::reference::RefNoneLeftToEscape(escapedLine));
     BRHTML_FUZZ_CHECK(brhtml::reference::RefUnescape(escapedLine) == oneLine);
     // Also in the text's own memory, given room for every byte it may add.
     BRHTML_FUZZ_CHECK(ConvertedInPlace(WithRoom(text), true) == LineBroken(escaped));

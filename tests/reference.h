@@ -15,18 +15,24 @@ namespace brhtml::reference {
 
 using br_conv::AskAboutUrl;
 
+// The characters escaping replaces and their entities, written out here
+// apart from the program's table so that the two are compared.
+struct RefEntity {
+    char Char;
+    std::string_view Entity;
+};
+inline constexpr RefEntity RefEntities[] = {{'"', "&quot;"}, {'&', "&amp;"}, {'<', "&lt;"}, {'>', "&gt;"}};
+
 inline Text RefEscapeSpecialChars(const Text& text) {
     Text escaped;
     for (char c : text) {
-        // clang-format off
-        switch (c) {
-        case '"': escaped += "&quot;"; break;
-        case '&': escaped += "&amp;"; break;
-        case '<': escaped += "&lt;"; break;
-        case '>': escaped += "&gt;"; break;
-        default: escaped += c;
+        const auto* entity = std::find_if(std::begin(RefEntities), std::end(RefEntities),
+                                          [c](const RefEntity& e) { return e.Char == c; });
+        if (entity == std::end(RefEntities)) {
+            escaped += c;
+        } else {
+            escaped += entity->Entity;
         }
-        // clang-format on
     }
     return escaped;
 }
@@ -99,7 +105,18 @@ String RefWithoutCr(const String& text) {
     return out;
 }
 
-// The text with the four entities turned back into their characters;
+// True when an escaped text holds none of the characters escaping replaces
+// but those an entity begins with ('&').
+inline bool RefNoneLeftToEscape(const Text& escaped) {
+    for (const RefEntity& e : RefEntities) {
+        const bool opensAnEntity = std::any_of(std::begin(RefEntities), std::end(RefEntities),
+                                               [&](const RefEntity& other) { return other.Entity.front() == e.Char; });
+        if (!opensAnEntity && escaped.find(e.Char) != Text::npos) return false;
+    }
+    return true;
+}
+
+// The text with the entities turned back into their characters;
 // nothing when an "&" opens none of them, which escaping never leaves.
 inline std::optional<Text> RefUnescape(const Text& escaped) {
     Text out;
@@ -110,10 +127,10 @@ inline std::optional<Text> RefUnescape(const Text& escaped) {
         }
         const std::string_view rest = std::string_view(escaped).substr(i);
         bool known = false;
-        for (auto [entity, c] : {std::pair{"&quot;", '"'}, {"&amp;", '&'}, {"&lt;", '<'}, {"&gt;", '>'}}) {
-            if (rest.starts_with(entity)) {
-                out += c;
-                i += std::string_view(entity).size();
+        for (const RefEntity& e : RefEntities) {
+            if (rest.starts_with(e.Entity)) {
+                out += e.Char;
+                i += e.Entity.size();
                 known = true;
                 break;
             }

@@ -104,7 +104,7 @@ TEST(BrConvReference, EscapingLeavesNoSpecialCharAndUndoesExactly) {
         Text text = Generate(rng, 30);
         std::erase_if(text, [](char c) { return c == '\r' || c == '\n'; });
         const Text escaped(EscapeAndConvertLineBreaks(text, std::pmr::new_delete_resource()));
-        ASSERT_EQ(escaped.find_first_of("\"<>"), Text::npos) << Hex(escaped);
+        ASSERT_TRUE(reference::RefNoneLeftToEscape(escaped)) << Hex(escaped);
         const std::optional<Text> undone = reference::RefUnescape(escaped);
         ASSERT_TRUE(undone.has_value()) << "an & that opens no entity in " << Hex(escaped);
         ASSERT_EQ(Hex(*undone), Hex(text));

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #ifndef _WIN32
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <set>
@@ -17,6 +18,7 @@
 
 #include "app/messages.h"
 #include "core/br_conv.h"
+#include "core/br_conv_engine.h"
 #include "hex.h"
 #include "own_text.h"
 #include "unicode_prompts.h"
@@ -171,6 +173,52 @@ TEST(Readme, SaysWhereAUrlStartsAndEnds) {
         EXPECT_EQ(inUrl, listed.find(c) != std::string::npos)
             << "'" << c << "': " << (inUrl ? "a URL character the README does not list" : "listed, but ends a URL");
     }
+}
+
+// The characters escaping replaces and their entities, as the READMEs name
+// them: README.md's "`" & < >` become entities" and "holds `" & < >`", the
+// users' README's line " & < > を &quot; &amp; &lt; &gt; に置き換える"; and the
+// entities "Where a URL ends" says a URL stops before, which are those the
+// linker stops before.
+TEST(Readme, NamesTheEscapedCharacters) {
+    const std::string readme = ReadSourceFile("README.md");
+    const std::string users = ReadSourceFile("packaging/README.txt");
+    ASSERT_FALSE(readme.empty());
+    ASSERT_FALSE(users.empty());
+    std::string chars, entities, endChars, endEntities;
+    std::vector<std::string> ending;
+    for (const byte_scan::Replacement& r : br_conv::detail::Entities) {
+        const std::string with(r.With);
+        chars += (chars.empty() ? "" : " ") + std::string(1, static_cast<char>(r.Byte));
+        entities += (entities.empty() ? "" : " ") + with;
+        std::vector<Text> asked;
+        br_conv::LinkUrls("http://a" + with + "b", LeadByteSet(), [&](const Text& href) {
+            asked.push_back(href);
+            return false;
+        });
+        if (asked == std::vector<Text>{"http://a"}) {
+            ending.push_back("`" + with + "`");
+            endChars += (endChars.empty() ? "" : " ") + std::string(1, static_cast<char>(r.Byte));
+        }
+    }
+    for (const char* before : {"the characters `", "holds `"}) {
+        std::size_t count = 0;
+        for (std::size_t at = readme.find(before); at != std::string::npos; at = readme.find(before, at + 1), ++count) {
+            const std::size_t open = at + std::string_view(before).size();
+            EXPECT_EQ(readme.substr(open, readme.find('`', open) - open), chars) << "after \"" << before << "\"";
+        }
+        EXPECT_GT(count, 0u) << "README.md has no \"" << before << "\"";
+    }
+    EXPECT_NE(users.find(chars + U8(u8" を ") + entities + U8(u8" に置き換える")), std::string::npos)
+        << "packaging/README.txt names no \"" << chars << "\" and \"" << entities << "\"";
+
+    ASSERT_GE(ending.size(), 2u);
+    for (std::size_t i = 0; i + 1 < ending.size(); ++i) endEntities += ending[i] + (i + 2 < ending.size() ? ", " : "");
+    endEntities += " and " + ending.back();
+    const std::string urlEnd = "before " + endEntities + ": whether brhtml escaped `" + endChars + "`";
+    std::string flowed = readme;
+    std::replace(flowed.begin(), flowed.end(), '\n', ' ');
+    EXPECT_NE(flowed.find(urlEnd), std::string::npos) << "README.md says no \"" << urlEnd << "\"";
 }
 
 }  // namespace
