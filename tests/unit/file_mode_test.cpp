@@ -362,12 +362,13 @@ TEST(PagePieces, FrameAroundTitleAndText) {
     EXPECT_EQ(page, test::ExpectedPage("t", "b", nullptr));
 }
 
-// The frame takes 58 bytes, 84 with the label Shift_JIS: a page of the
-// largest text size is written, one byte more raises before anything is.
+// A page of the largest text size is written, one byte more raises before
+// anything is: the frame around a one-byte title (ExpectedPage's, 59 bytes
+// today, 85 with the label Shift_JIS) and a body that fills the rest.
 struct PageSizeCase {
     const char* Shows;
     const char* Label;
-    std::int64_t FromLimit;  // the body's size less MaxTextLength
+    std::size_t PastLimit;  // bytes the page holds beyond the largest size
     bool Fits;
 };
 
@@ -376,16 +377,17 @@ TEST(PagePieces, PageOfTheLargestTextSize) {
     GTEST_SKIP() << "the body is a mapping made with Linux calls; the sum is the same code";
 #else
     const PageSizeCase cases[] = {
-        {"exactly the largest size", nullptr, -59, true},
-        {"one byte more", nullptr, -58, false},
-        {"with the label, exactly the largest size", "Shift_JIS", -85, true},
-        {"with the label, one byte more", "Shift_JIS", -84, false},
+        {"exactly the largest size", nullptr, 0, true},
+        {"one byte more", nullptr, 1, false},
+        {"with the label, exactly the largest size", "Shift_JIS", 0, true},
+        {"with the label, one byte more", "Shift_JIS", 1, false},
     };
     // Pieces are only pointed at, never read.
     const test::RepeatedUnits<char> memory('a', MaxTextLength);
     for (const PageSizeCase& c : cases) {
         SCOPED_TRACE(c.Shows);
-        const std::string_view body(memory.Data(), static_cast<std::size_t>(MaxTextLength + c.FromLimit));
+        const std::size_t frame = test::ExpectedPage("t", "", c.Label).size();
+        const std::string_view body(memory.Data(), MaxTextLength - frame + c.PastLimit);
         if (!c.Fits) {
             ExpectRaises<ERangeError>(RangeErrorMessage, [&] { PagePieces("t", body, c.Label); });
             continue;
