@@ -597,6 +597,33 @@ TEST(ViewForms, RaiseWhereATextPassesTheLimit) {
 #endif
 }
 
+// A text whose conversion would pass the limit raises before any URL
+// question: in a text this long the conversion counts first and looks for
+// URLs after, rather than both in one read. The view is of 'a's after a URL
+// and a line feed, two bytes short of the limit, which the line feed's four
+// bytes more take past it.
+TEST(ConvertAndLinkUrls, AsksNothingAboutATextThatPassesTheLimit) {
+#ifdef _WIN32
+    GTEST_SKIP() << "the texts past the limit are mapped with Linux calls; the check is the same code";
+#else
+    const test::RepeatedUnits<char> memory('a', MaxTextLength);
+    const Text front = "http://a \n";
+    std::copy(front.begin(), front.end(), memory.Data());
+    const std::string_view text(memory.Data(), MaxTextLength - 2);
+    std::vector<Text> asked;
+    ExpectRaises<ERangeError>(RangeErrorMessage, [&] {
+        ConvertAndLinkUrls(
+            text, false, SingleByte,
+            [&](const Text& href) {
+                asked.push_back(href);
+                return true;
+            },
+            std::pmr::null_memory_resource());
+    });
+    EXPECT_EQ(asked, std::vector<Text>{}) << "asked before the size was checked";
+#endif
+}
+
 // A pattern or a text at the limit is searched, one a byte past it raises.
 // The text's first byte is a NUL, so nothing after it is looked at.
 TEST(CharAwareFind, AtTheLimitAndPastIt) {

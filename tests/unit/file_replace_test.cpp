@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <string>
@@ -287,6 +288,21 @@ TEST(WriteReplacing, Cases) {
             }
         }
     }
+}
+
+// A target whose name begins with the first name made beside it
+// ("~12345678" for "~12345678.html") does not clash with it: the names are
+// compared whole, so that first name is the one created.
+TEST(WriteReplacing, ANameThatBeginsTheTargetsIsNoClash) {
+    const FilePath target = "C:\\out\\~12345678.html";
+    FakeFileCalls fake = Prepared(target, false);
+    fake.Seed = 0x12345678;
+    EXPECT_EQ(WriteAndCatch(fake, target), Nothing);
+    const auto created = std::find_if(fake.Calls.begin(), fake.Calls.end(),
+                                      [](const FileCall& call) { return call.Kind == CallKind::CreateNew; });
+    ASSERT_NE(created, fake.Calls.end());
+    ASSERT_FALSE(created->Paths.empty());
+    EXPECT_EQ(created->Paths.front().Bytes, "C:\\out\\~12345678");
 }
 
 // The protocol's two routes, and the two ways Replace fails.
