@@ -147,6 +147,13 @@ void RunScenario(const Scenario& s, unsigned codePage) {
     EXPECT_EQ(clipboard.SystemOpenings, 1) << "one opening for the whole run";
     EXPECT_EQ(clipboard.SystemClosings, 1);
     EXPECT_LE(clipboard.Enumerations, 1) << "the formats listed once for the whole run";
+    // Data is asked for only in a format the clipboard lists: asking for
+    // another makes the system derive it, or a program render it.
+    for (const unsigned format : clipboard.AskedFor) {
+        EXPECT_TRUE(std::any_of(s.Clipboard.begin(), s.Clipboard.end(),
+                                [format](const FakeFormat& f) { return f.Id == format; }))
+            << "asked for format " << format << ", which the clipboard does not list";
+    }
     if (s.Written) {
         ASSERT_EQ(clipboard.Writes.size(), 1u);
         EXPECT_EQ(Hex(clipboard.Writes[0]), Hex(*s.Written));
@@ -196,6 +203,8 @@ const Scenario Utf8Scenarios[] = {
      {TextFormat("日本\n"), UnicodeFormat(u"日本\n")}, {true}, {Q(LineBreakQuestion)}, Utf8(u8"日本<br>\r\n"), Unicode},
     {"Shift-JIS without a Unicode form: its bytes as they are",
      {TextFormat("日本\n"), {Unicode, "", std::nullopt}}, {true}, {Q(LineBreakQuestion)}, "日本<br>\r\n"},
+    {"Shift-JIS with no Unicode format listed: its bytes as they are, no Unicode text asked for",
+     {TextFormat("日本\n")}, {true}, {Q(LineBreakQuestion)}, "日本<br>\r\n"},
     {"declined: nothing written", {UnicodeFormat(u"😀\n"), TextFormat("?\n")}, {false}, {Q(LineBreakQuestion)},
      std::nullopt},
 };

@@ -160,6 +160,7 @@ public:
         RequireOpen("Block");
         const ClipboardOpening nested(*this);
         Read.insert(format);
+        AskedFor.push_back(format);
         for (const auto& f : Content)
             if (f.Id == format && f.Data) return std::string_view(*f.Data);
         return std::nullopt;
@@ -212,6 +213,9 @@ public:
     // The formats whose data the program asked for while it held the
     // clipboard.
     std::set<unsigned> Read;
+    // Every format whose data was asked for, in order, for the whole run
+    // (Read forgets what an emptying took away).
+    std::vector<unsigned> AskedFor;
     bool HeldByAnotherProgram = false;
 
 private:
