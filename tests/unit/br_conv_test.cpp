@@ -541,6 +541,12 @@ TEST(Utf16Forms, RaisesWhereTheWtf8FormPassesTheLimit) {
     static_assert(1 + 2 * 4 + 3 * ((Max + 2) / 3 + 1 - 5) == Max - 1);
     EXPECT_TRUE(HasSpecialChars(past));
     RequireWtf8Size(past);
+
+    // More units than a text can have bytes, ASCII all: too long whatever
+    // they are, with no guess at three bytes a unit to go by.
+    const test::RepeatedUnits<char16_t> ascii(u'a', Max + 1);
+    const std::u16string_view tooMany(ascii.Data(), Max + 1);
+    ExpectRaises<ERangeError>(RangeErrorMessage, [&] { HasSpecialChars(tooMany); });
 #endif
 }
 
