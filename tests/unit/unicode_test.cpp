@@ -410,6 +410,19 @@ TEST(CutToUtf16Units, NeverHalvesACharacter) {
     }
 }
 
+// A name's WTF-8 form: an unpaired surrogate is one unit of three bytes; a
+// byte that begins no sequence counts one unit of its own.
+TEST(CutToUtf16Units, LoneSurrogatesAndStrayBytes) {
+    // clang-format off
+    const Text text = "a\xED\xA0\x80" "b\xFF" "c";  // 1 + 1 + 1 + 1 + 1 code units
+    // clang-format on
+    const std::pair<std::size_t, std::size_t> cuts[] = {{1, 1}, {2, 4}, {3, 5}, {4, 6}, {5, 7}, {6, 7}};
+    for (const auto& [units, bytes] : cuts) {
+        SCOPED_TRACE(units);
+        EXPECT_EQ(Hex(CutToUtf16Units(text, units)), Hex(text.substr(0, bytes)));
+    }
+}
+
 // Not every line of the code's list: the code pages that matter most, the
 // ends of the windows-125x family and the one windows- label outside it,
 // and code pages with no label.
