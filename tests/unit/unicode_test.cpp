@@ -197,6 +197,36 @@ TEST(Utf16FileToUtf8, InPlaceGivesTheCopysBytes) {
     }
 }
 
+// The room converting in its own memory takes: the units' bytes, or the
+// UTF-8 where it is longer. With exactly that capacity the text is
+// converted where it is, with a byte less in a new text.
+TEST(Utf16FileToUtf8, TakesTheRoomExactly) {
+    const struct {
+        const char* Shows;
+        std::u16string Units;
+        std::size_t Room;
+    } cases[] = {
+        {"ASCII: the units' own bytes", std::u16string(300, u'a'), 600},
+        {"kanji: three bytes a unit", std::u16string(300, u'日'), 900},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Shows);
+        const Text bytes = UnitBytes(c.Units, false);
+        const Text expected = Utf16FileToUtf8(bytes, false);
+        for (const std::size_t capacity : {c.Room, c.Room - 1}) {
+            if (capacity < bytes.size()) continue;
+            Text text;
+            text.reserve(capacity);
+            ASSERT_EQ(text.capacity(), capacity) << "a capacity other than the one asked for";
+            text = bytes;
+            const char* const memory = text.data();
+            const Text converted = Utf16FileToUtf8(std::move(text), 0, false);
+            EXPECT_EQ(Hex(converted), Hex(expected));
+            EXPECT_EQ(converted.data() == memory, capacity == c.Room) << "capacity " << capacity;
+        }
+    }
+}
+
 struct Wtf8Case {
     const char* Shows;
     std::u16string Units;
