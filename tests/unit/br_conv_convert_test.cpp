@@ -66,6 +66,8 @@ TEST(ConvertAndLinkUrls, FindsTheUrlsOfTheConvertedText) {
          {true}, {"http://x&quot;y"}, "<a href=\"http://x&quot;y\">http://x&amp;quot;y</a>"},
         {"a lead byte before the scheme once the carriage return between is dropped", "\x83\rhttp://x", false, cp932,
          {}, {}, "\x83http://x"},
+        {"three lead bytes before the scheme: its first letter is the third one's second byte", "\x83\x83\x83http://x",
+         false, cp932, {}, {}, "\x83\x83\x83http://x"},
         {"a replacement that ends in a lead byte of the set", "<http://x", true, LeadByteSet({{';', ';'}}), {}, {},
          "&lt;http://x"},
         {"the search ends at the first NUL", Text("a\0http://x", 10), false, none, {}, {}, Text("a\0http://x", 10)},
