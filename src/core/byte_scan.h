@@ -17,13 +17,14 @@
 //   and leave the same units in the output up to the end they report, on
 //   any input. A change to one twin is a change to both.
 // - Reads. No twin reads outside [p, end) (or outside the code units it is
-//   given): a block is loaded only when a whole block is left. Loads and
-//   stores are unaligned; no pointer needs any alignment.
+//   given): a block is loaded only when a whole block is left (the last
+//   units of WriteReplaced are copied into a buffer of its own first).
+//   Loads and stores are unaligned; no pointer needs any alignment.
 // - Writes past the end. CopyUntilAny and WriteReplaced may overwrite up to
 //   WriteRoom code units of the output's type past the end they report
-//   (a block of the input, or a replacement padded to Width units): their
-//   output must have that room, sixteen bytes past a byte output, sixteen
-//   units past a UTF-16 one. What lies there afterwards is not part of the
+//   (two blocks of the input, or a replacement padded to Width units):
+//   their output must have that room, thirty-two units past the end in
+//   either unit type. What lies there afterwards is not part of the
 //   result. WidenAscii and NarrowAscii write exactly the units they report.
 // - In place, the writer never overtakes the reader. WriteReplaced may
 //   write into the buffer it reads, as br_conv's in-place conversions do,
@@ -83,7 +84,7 @@ constexpr unsigned ValueOf(Char c) {
 // The code units of the output's type past its end that CopyUntilAny and
 // WriteReplaced may overwrite, and the least distance in units between their
 // output and their unread input in one buffer.
-inline constexpr std::size_t WriteRoom = 16;
+inline constexpr std::size_t WriteRoom = 32;
 
 struct Replacement {
     unsigned char Byte;
@@ -433,34 +434,74 @@ inline Char* StoreReplacement(const typename ReplaceTable<N, Char>::Padded& padd
     return out + padded.Length;
 }
 
-// Block by block, without leaving the loop for a replaced unit: each block
-// is stored whole, and after each replacement in it the rest of the block
-// is stored again behind the replacement, so that a block with a line break
-// or an entity costs a few stores rather than a new scan. The rest is
-// loaded from the unit after the replaced one, up to a block further on: a
-// block is taken only while two are left. Every store lies within
-// WriteRoom units past what is written, and in place each one ends before
-// the unread input, as the gap never falls below WriteRoom.
+namespace detail {
+
+// Code units in a step of WriteReplaced: two blocks.
+template <CodeUnit Char>
+inline constexpr std::size_t PairUnits = 2 * BlockUnits<Char>;
+
+// Writes the first `units` units of the two blocks at p (all of them but at
+// a text's end) with every unit of the table replaced, from out on, and
+// returns the end. Both blocks are stored whole first; after each replaced
+// unit the rest of the two blocks is stored again behind its replacement,
+// loaded from the unit after it. So up to two blocks past p + units are
+// read, and every store ends within PairUnits units past the end returned.
+// The first replaced unit is written without a branch (a bit past the
+// units stands for it when there is none, and then adds nothing): most
+// pairs of blocks of a text hold one or none, and a branch on how many
+// would be mispredicted at every other pair.
+template <std::size_t N, CodeUnit Char>
+[[gnu::always_inline]] inline Char* WritePair(const ReplaceTable<N, Char>& table, const Patterns<N>& patterns,
+                                              const Char* p, std::size_t units, Char* out) {
+    constexpr std::size_t half = BlockUnits<Char>;
+    const __m128i low = Load(p);
+    const __m128i high = Load(p + half);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), low);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + half), high);
+    const std::uint64_t counted = (std::uint64_t{1} << (units * sizeof(Char))) - 1;
+    std::uint64_t mask = (static_cast<std::uint64_t>(static_cast<unsigned>(HitMask<Char>(patterns, low))) |
+                          static_cast<std::uint64_t>(static_cast<unsigned>(HitMask<Char>(patterns, high))) << 16) &
+                         counted;
+    std::size_t done = 0;  // units of the pair at out and before
+    const auto replace = [&](std::size_t at, std::size_t hit) {
+        const auto& padded = table.Of(p[at]);
+        out += at - done;
+        std::memcpy(out, padded.Units.data(), ReplaceTable<N, Char>::Width * sizeof(Char));
+        out += static_cast<std::size_t>(padded.Length) & (0 - hit);
+        done = at + hit;
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), Load(p + done));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + half), Load(p + done + half));
+        // The unit's bits: one for a byte, two for a UTF-16 unit.
+        for (std::size_t bit = 0; bit < sizeof(Char); ++bit) mask &= mask - 1;
+    };
+    const std::size_t first = static_cast<std::size_t>(std::countr_zero(mask | (counted + 1))) / sizeof(Char);
+    replace(first, first < units ? 1 : 0);
+    while (mask != 0) replace(static_cast<std::size_t>(std::countr_zero(mask)) / sizeof(Char), 1);
+    return out + (units - done);
+}
+
+}  // namespace detail
+
+// Two blocks a step (detail::WritePair), taken while two steps are left, so
+// that every load lies in [p, end). The last units are copied first into a
+// buffer with room for those loads, and written from there the same way.
+// In place each store ends before the unread input, as the gap never falls
+// below WriteRoom, which holds a pair of blocks.
 template <std::size_t N, CodeUnit Char>
 inline Char* WriteReplaced(const ReplaceTable<N, Char>& table, const Char* p, const Char* end, Char* out) {
-    constexpr auto step = static_cast<std::ptrdiff_t>(detail::BlockUnits<Char>);
+    constexpr std::size_t pair = detail::PairUnits<Char>;
+    static_assert(pair <= WriteRoom);
     const auto patterns = detail::MakePatterns<Char>(table.Bytes());
-    for (; end - p >= 2 * step; p += step) {
-        const __m128i block = detail::Load(p);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), block);
-        auto mask = static_cast<unsigned>(detail::HitMask<Char>(patterns, block));
-        std::size_t done = 0;  // units of the block at out and before
-        while (mask != 0) {
-            const std::size_t at = detail::UnitsBefore<Char>(static_cast<int>(mask));
-            out = StoreReplacement<N, Char>(table.Of(p[at]), out + (at - done));
-            done = at + 1;
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(out), detail::Load(p + done));
-            // The unit's bits: one for a byte, two for a UTF-16 unit.
-            for (std::size_t bit = 0; bit < sizeof(Char); ++bit) mask &= mask - 1;
-        }
-        out += static_cast<std::size_t>(step) - done;
-    }
-    return scalar::WriteReplaced(table, p, end, out);
+    for (; static_cast<std::size_t>(end - p) >= 2 * pair; p += pair)
+        out = detail::WritePair(table, patterns, p, pair, out);
+    // Fewer than two steps' units; the loads of the last step reach two
+    // steps past its start.
+    Char last[3 * pair] = {};
+    const auto left = static_cast<std::size_t>(end - p);
+    std::memcpy(last, p, left * sizeof(Char));
+    for (std::size_t at = 0; at < left; at += pair)
+        out = detail::WritePair(table, patterns, last + at, std::min(pair, left - at), out);
+    return out;
 }
 
 inline std::size_t Wtf8Length(const char16_t* p, const char16_t* end) {

@@ -136,7 +136,7 @@ TEST(ConvertInPlace, SameAsTheCopyingForms) {
         for (const Text& text : texts) {
             SCOPED_TRACE(Hex(text.substr(0, 40)));
             const Text expected(copy(text, std::pmr::new_delete_resource()));
-            for (std::size_t room : {text.size() * 7 + 16, expected.size() + 5 * text.size() + 16}) {
+            for (std::size_t room : {text.size() * 7 + 32, expected.size() + 5 * text.size() + 32}) {
                 Text given;
                 given.reserve(room);
                 given = text;
@@ -160,16 +160,16 @@ TEST(ConvertInPlace, SameAsTheCopyingForms) {
 }
 
 // The room converting in place takes: the text, every byte the replacements
-// add, and the 16 bytes a block's store may write past what is written. With
-// exactly that capacity the text is converted in its own memory, with a
-// byte less in a new text.
+// add, and the 32 bytes the stores of two blocks may write past what is
+// written. With exactly that capacity the text is converted in its own
+// memory, with a byte less in a new text.
 TEST(ConvertInPlace, TakesTheRoomExactly) {
     const Text text = "abcdefghijklmnopqrst\n<";
     using Convert = Text (*)(Text &&);
     // clang-format off
     const std::tuple<const char*, Convert, std::size_t, Text> forms[] = {
-        {"line breaks: a line feed adds five", ConvertLineBreaks, 22 + 5 + 16, "abcdefghijklmnopqrst<br>\r\n<"},
-        {"escaped too: '<' adds three", EscapeAndConvertLineBreaks, 22 + 8 + 16,
+        {"line breaks: a line feed adds five", ConvertLineBreaks, 22 + 5 + 32, "abcdefghijklmnopqrst<br>\r\n<"},
+        {"escaped too: '<' adds three", EscapeAndConvertLineBreaks, 22 + 8 + 32,
          "abcdefghijklmnopqrst<br>\r\n&lt;"},
     };
     // clang-format on
@@ -184,10 +184,10 @@ TEST(ConvertInPlace, TakesTheRoomExactly) {
             const Text converted = convert(std::move(given));
             EXPECT_EQ(Hex(converted), Hex(expected));
             EXPECT_EQ(converted.data() == buffer, capacity == room) << "capacity " << capacity;
-            // Otherwise a new text of its size (and the 16 bytes), not the
+            // Otherwise a new text of its size (and the 32 bytes), not the
             // given one grown.
             if (capacity != room) {
-                EXPECT_LE(converted.capacity(), expected.size() + 16);
+                EXPECT_LE(converted.capacity(), expected.size() + 32);
             }
         }
     }
