@@ -288,9 +288,11 @@ char16_t NarrowedLookAlike(std::size_t i) {
 
 TYPED_TEST(ByteScan, FindCopyAndCountUnitsOfASetFrom0x7FUp) {
     CheckFindAndCopy<TypeParam>(HighSet, TextsStoppedBy<std::u16string>({0x7F, 0xA2, 0xFF}, NarrowedLookAlike));
-    // Long enough for a lane of UTF-16 units to be emptied before it wraps.
-    std::u16string text(8 * 32768 + 5, u'\xA2');
-    for (std::size_t i = 0; i < text.size(); i += 3) text[i] = u'\xFFA2';
+    // Long enough for a lane of UTF-16 units to wrap (at 32768, where the
+    // sum is signed) unless it is emptied before; one lane sees a unit that
+    // is no hit now and then.
+    std::u16string text(8 * 32768 * 2 + 5, u'\xA2');
+    for (std::size_t i = 0; i < text.size(); i += 8 * 7) text[i] = u'\xFFA2';
     const auto counts = TypeParam::CountEach(HighSet, text.data(), text.data() + text.size());
     EXPECT_EQ(counts[1], static_cast<std::size_t>(std::count(text.begin(), text.end(), u'\xA2')));
     EXPECT_EQ(counts[0] + counts[2], 0u);
