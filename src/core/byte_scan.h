@@ -475,14 +475,6 @@ inline std::array<std::size_t, N> CountEach(const ByteSet<N>& set, const Char* p
     return detail::CountIn<Char>(set, p, end);
 }
 
-// One replacement as one store of Width units: up to Width - 1 units of
-// padding past it are overwritten.
-template <std::size_t N, CodeUnit Char>
-inline Char* StoreReplacement(const typename ReplaceTable<N, Char>::Padded& padded, Char* out) {
-    std::memcpy(out, padded.Units.data(), ReplaceTable<N, Char>::Width * sizeof(Char));
-    return out + padded.Length;
-}
-
 namespace detail {
 
 // Code units in a step of WriteReplaced: two blocks.
@@ -521,6 +513,8 @@ template <CodeUnit Lanes, std::size_t N, CodeUnit Char>
     const auto replace = [&](std::size_t at, std::size_t hit) {
         const auto& padded = table.Of(p[at]);
         out += at - done;
+        // One store of Width units: the padding past the replacement is
+        // overwritten next.
         std::memcpy(out, padded.Units.data(), ReplaceTable<N, Char>::Width * sizeof(Char));
         out += static_cast<std::size_t>(padded.Length) & (0 - hit);
         done = at + hit;
@@ -534,15 +528,11 @@ template <CodeUnit Lanes, std::size_t N, CodeUnit Char>
     return out + (units - done);
 }
 
-}  // namespace detail
-
-// Two blocks a step (detail::WritePair), taken while two steps are left, so
-// that every load lies in [p, end). The last units are copied first into a
-// buffer with room for those loads, and written from there the same way.
-// In place each store ends before the unread input, as the gap never falls
-// below WriteRoom, which holds a pair of blocks.
-namespace detail {
-
+// WriteReplaced in lanes: two blocks a step (WritePair), taken while two
+// steps are left, so that every load lies in [p, end). The last units are
+// copied first into a buffer with room for those loads, and written from
+// there the same way. In place each store ends before the unread input, as
+// the gap never falls below WriteRoom, which holds a pair of blocks.
 template <CodeUnit Lanes, std::size_t N, CodeUnit Char>
 inline Char* WriteIn(const ReplaceTable<N, Char>& table, const Char* p, const Char* end, Char* out) {
     constexpr std::size_t pair = PairUnits<Char>;
