@@ -270,13 +270,25 @@ inline constexpr Ascii AnchorClose("</a>");
 // The units an anchor adds around its href form and link text.
 inline constexpr std::size_t AnchorOverhead = View("<a href=\"\"></a>").size();
 
+// Touches one byte of every page of a new text's memory, so that the system
+// maps its pages one after another in this short loop: taken together they
+// cost less than the same faults spread through the conversion's loop
+// (64 MiB written: 46 ms at once, 43.5 ms with the pages touched first).
+template <class Char>
+void TouchPages(Char* out, std::size_t units) {
+    constexpr std::size_t page = 4096;  // the smallest page of every system the program runs on
+    auto* const bytes = reinterpret_cast<volatile char*>(out);
+    for (std::size_t at = 0; at < units * sizeof(Char); at += page) bytes[at] = 0;
+}
+
 // A new text of size units from the allocator, written once by write
 // (given where to write, with room for WriteRoom units past the size): its
-// memory is never filled before.
+// memory is never filled before, only its pages touched.
 template <class String, class Write>
 String WrittenOnce(std::size_t size, const typename String::allocator_type& allocator, Write write) {
     String result(allocator);
     result.resize_and_overwrite(size + byte_scan::WriteRoom, [&](CharOf<String>* out, std::size_t) {
+        TouchPages(out, size);
         write(out);
         return size;
     });

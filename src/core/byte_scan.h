@@ -17,13 +17,14 @@
 //   and leave the same units in the output up to the end they report, on
 //   any input. A change to one twin is a change to both.
 // - Reads. No twin reads outside [p, end) (or outside the code units it is
-//   given): a block is loaded only when a whole block is left. Loads and
-//   stores are unaligned; no pointer needs any alignment.
+//   given): a block is loaded only when a whole block is left (the last
+//   units of WriteReplaced are copied into a buffer of its own first).
+//   Loads and stores are unaligned; no pointer needs any alignment.
 // - Writes past the end. CopyUntilAny and WriteReplaced may overwrite up to
 //   WriteRoom code units of the output's type past the end they report
-//   (a block of the input, or a replacement padded to Width units): their
-//   output must have that room, sixteen bytes past a byte output, sixteen
-//   units past a UTF-16 one. What lies there afterwards is not part of the
+//   (two blocks of the input, or a replacement padded to Width units):
+//   their output must have that room, thirty-two units past the end in
+//   either unit type. What lies there afterwards is not part of the
 //   result. WidenAscii and NarrowAscii write exactly the units they report.
 // - In place, the writer never overtakes the reader. WriteReplaced may
 //   write into the buffer it reads, as br_conv's in-place conversions do,
@@ -83,7 +84,7 @@ constexpr unsigned ValueOf(Char c) {
 // The code units of the output's type past its end that CopyUntilAny and
 // WriteReplaced may overwrite, and the least distance in units between their
 // output and their unread input in one buffer.
-inline constexpr std::size_t WriteRoom = 16;
+inline constexpr std::size_t WriteRoom = 32;
 
 struct Replacement {
     unsigned char Byte;
@@ -342,28 +343,65 @@ inline std::int64_t LaneSum(__m128i lanes) {
            static_cast<std::int64_t>(_mm_cvtsi128_si32(_mm_unpackhi_epi64(sums, sums)));
 }
 
-}  // namespace detail
+// The loops test code units in lanes: a block of bytes in byte lanes, a
+// block of UTF-16 units in lanes of their own, or (Lanes char on UTF-16)
+// two blocks of UTF-16 units narrowed into byte lanes with signed
+// saturation, which keeps every unit below 0x7F and makes every other one
+// a byte of 0x7F or above: a set whose values all lie below 0x7F (Narrows)
+// matches such a lane exactly where it matches the unit, and half the
+// compares test as many units.
+template <std::size_t N>
+inline bool Narrows(const ByteSet<N>& set) {
+    for (unsigned char b : set) {
+        if (b >= 0x7F) return false;
+    }
+    return true;
+}
 
-// Four blocks a turn are tested together while four are left; the block
-// that holds the first hit is then found one block at a time. Inlined like
-// the shorter loop before it: GCC 12 takes a call with the pointers of a
-// short string for a read of its unset bytes.
-template <std::size_t N, CodeUnit Char>
-[[gnu::always_inline]] inline const Char* FindAny(const ByteSet<N>& set, const Char* p, const Char* end) {
-    constexpr auto step = static_cast<std::ptrdiff_t>(detail::BlockUnits<Char>);
-    const auto patterns = detail::MakePatterns<Char>(set);
+// Code units in one vector of lanes.
+template <CodeUnit Lanes>
+inline constexpr std::size_t LaneUnits = 16 / sizeof(Lanes);
+
+template <CodeUnit Lanes, CodeUnit Char>
+inline __m128i LanesAt(const Char* p) {
+    if constexpr (sizeof(Lanes) == sizeof(Char)) {
+        return Load(p);
+    } else {
+        return _mm_packs_epi16(Load(p), Load(p + BlockUnits<Char>));
+    }
+}
+
+// FindAny in lanes.
+template <CodeUnit Lanes, std::size_t N, CodeUnit Char>
+[[gnu::always_inline]] inline const Char* FindIn(const ByteSet<N>& set, const Char* p, const Char* end) {
+    constexpr auto step = static_cast<std::ptrdiff_t>(LaneUnits<Lanes>);
+    const auto patterns = MakePatterns<Lanes>(set);
     for (; end - p >= 4 * step; p += 4 * step) {
-        const __m128i hits = _mm_or_si128(_mm_or_si128(detail::Hits<Char>(patterns, detail::Load(p)),
-                                                       detail::Hits<Char>(patterns, detail::Load(p + step))),
-                                          _mm_or_si128(detail::Hits<Char>(patterns, detail::Load(p + 2 * step)),
-                                                       detail::Hits<Char>(patterns, detail::Load(p + 3 * step))));
+        const __m128i hits = _mm_or_si128(
+            _mm_or_si128(Hits<Lanes>(patterns, LanesAt<Lanes>(p)), Hits<Lanes>(patterns, LanesAt<Lanes>(p + step))),
+            _mm_or_si128(Hits<Lanes>(patterns, LanesAt<Lanes>(p + 2 * step)),
+                         Hits<Lanes>(patterns, LanesAt<Lanes>(p + 3 * step))));
         if (_mm_movemask_epi8(hits) != 0) break;
     }
     for (; end - p >= step; p += step) {
-        const int mask = detail::HitMask<Char>(patterns, detail::Load(p));
-        if (mask != 0) return p + detail::UnitsBefore<Char>(mask);
+        const int mask = HitMask<Lanes>(patterns, LanesAt<Lanes>(p));
+        if (mask != 0) return p + UnitsBefore<Lanes>(mask);
     }
     return scalar::FindAny(set, p, end);
+}
+
+}  // namespace detail
+
+// Four vectors a turn are tested together while four are left; the vector
+// that holds the first hit is then found one at a time. Inlined like the
+// shorter loop before it: GCC 12 takes a call with the pointers of a short
+// string for a read of its unset bytes.
+template <std::size_t N, CodeUnit Char>
+[[gnu::always_inline]] inline const Char* FindAny(const ByteSet<N>& set, const Char* p, const Char* end) {
+    if constexpr (std::is_same_v<Char, char16_t>) {
+        if (detail::Narrows(set)) return detail::FindIn<char>(set, p, end);
+    }
+    return detail::FindIn<Char>(set, p, end);
 }
 
 // A whole block is stored before it is tested: up to a block past the copy
@@ -385,26 +423,29 @@ inline const Char* CopyUntilAny(const ByteSet<N>& set, const Char* p, const Char
     return scalar::CopyUntilAny(set, p, end, out);
 }
 
-template <std::size_t N, CodeUnit Char>
-inline std::array<std::size_t, N> CountEach(const ByteSet<N>& set, const Char* p, const Char* end) {
-    constexpr auto step = static_cast<std::ptrdiff_t>(detail::BlockUnits<Char>);
+namespace detail {
+
+// CountEach in lanes.
+template <CodeUnit Lanes, std::size_t N, CodeUnit Char>
+inline std::array<std::size_t, N> CountIn(const ByteSet<N>& set, const Char* p, const Char* end) {
+    constexpr auto step = static_cast<std::ptrdiff_t>(LaneUnits<Lanes>);
     // Per lane, up to 255 hits in a byte and 32767 in a UTF-16 unit (summed
     // as signed) before the lanes are summed.
-    constexpr int rounds = std::is_same_v<Char, char> ? 255 : 32767;
-    const auto patterns = detail::MakePatterns<Char>(set);
+    constexpr int rounds = std::is_same_v<Lanes, char> ? 255 : 32767;
+    const auto patterns = MakePatterns<Lanes>(set);
     std::array<std::size_t, N> counts{};
     while (end - p >= step) {
-        // A match compares to -1, so subtracting it adds one. The blocks of
+        // A match compares to -1, so subtracting it adds one. The vectors of
         // a round are known before it, so that its loops have one end each:
-        // four blocks a turn, which the compiler keeps in registers, then
-        // the rest one by one.
-        detail::Patterns<N> lanes;
-        detail::ForEachIndex<N>([&](auto i) { lanes.Of[i] = _mm_setzero_si128(); });
+        // four a turn, which the compiler keeps in registers, then the rest
+        // one by one.
+        Patterns<N> lanes;
+        ForEachIndex<N>([&](auto i) { lanes.Of[i] = _mm_setzero_si128(); });
         const auto count = [&](const Char* at) {
-            const __m128i block = detail::Load(at);
-            detail::ForEachIndex<N>([&](auto i) {
-                const __m128i hit = detail::Equal<Char>(block, patterns.Of[i]);
-                if constexpr (std::is_same_v<Char, char>) {
+            const __m128i block = LanesAt<Lanes>(at);
+            ForEachIndex<N>([&](auto i) {
+                const __m128i hit = Equal<Lanes>(block, patterns.Of[i]);
+                if constexpr (std::is_same_v<Lanes, char>) {
                     lanes.Of[i] = _mm_sub_epi8(lanes.Of[i], hit);
                 } else {
                     lanes.Of[i] = _mm_sub_epi16(lanes.Of[i], hit);
@@ -414,53 +455,109 @@ inline std::array<std::size_t, N> CountEach(const ByteSet<N>& set, const Char* p
         const std::ptrdiff_t blocks = std::min<std::ptrdiff_t>(rounds, (end - p) / step);
         const Char* const roundEnd = p + blocks * step;
         for (const Char* const fours = p + blocks / 4 * 4 * step; p != fours; p += 4 * step) {
-            detail::ForEachIndex<4>([&](auto k) { count(p + k * step); });
+            ForEachIndex<4>([&](auto k) { count(p + k * step); });
         }
         for (; p != roundEnd; p += step) count(p);
-        detail::ForEachIndex<N>(
-            [&](auto i) { counts[i] += static_cast<std::size_t>(detail::LaneSum<Char>(lanes.Of[i])); });
+        ForEachIndex<N>([&](auto i) { counts[i] += static_cast<std::size_t>(LaneSum<Lanes>(lanes.Of[i])); });
     }
     const auto tail = scalar::CountEach(set, p, end);
     for (std::size_t i = 0; i < N; ++i) counts[i] += tail[i];
     return counts;
 }
 
-// One replacement as one store of Width units: up to Width - 1 units of
-// padding past it are overwritten.
+}  // namespace detail
+
 template <std::size_t N, CodeUnit Char>
-inline Char* StoreReplacement(const typename ReplaceTable<N, Char>::Padded& padded, Char* out) {
-    std::memcpy(out, padded.Units.data(), ReplaceTable<N, Char>::Width * sizeof(Char));
-    return out + padded.Length;
+inline std::array<std::size_t, N> CountEach(const ByteSet<N>& set, const Char* p, const Char* end) {
+    if constexpr (std::is_same_v<Char, char16_t>) {
+        if (detail::Narrows(set)) return detail::CountIn<char>(set, p, end);
+    }
+    return detail::CountIn<Char>(set, p, end);
 }
 
-// Block by block, without leaving the loop for a replaced unit: each block
-// is stored whole, and after each replacement in it the rest of the block
-// is stored again behind the replacement, so that a block with a line break
-// or an entity costs a few stores rather than a new scan. The rest is
-// loaded from the unit after the replaced one, up to a block further on: a
-// block is taken only while two are left. Every store lies within
-// WriteRoom units past what is written, and in place each one ends before
-// the unread input, as the gap never falls below WriteRoom.
+namespace detail {
+
+// Code units in a step of WriteReplaced: two blocks.
+template <CodeUnit Char>
+inline constexpr std::size_t PairUnits = 2 * BlockUnits<Char>;
+
+// Writes the first `units` units of the two blocks at p (all of them but at
+// a text's end) with every unit of the table replaced, from out on, and
+// returns the end. Both blocks are stored whole first; after each replaced
+// unit the rest of the two blocks is stored again behind its replacement,
+// loaded from the unit after it. So up to two blocks past p + units are
+// read, and every store ends within PairUnits units past the end returned.
+// The first replaced unit is written without a branch (a bit past the
+// units stands for it when there is none, and then adds nothing): most
+// pairs of blocks of a text hold one or none, and a branch on how many
+// would be mispredicted at every other pair.
+template <CodeUnit Lanes, std::size_t N, CodeUnit Char>
+[[gnu::always_inline]] inline Char* WritePair(const ReplaceTable<N, Char>& table, const Patterns<N>& patterns,
+                                              const Char* p, std::size_t units, Char* out) {
+    constexpr std::size_t half = BlockUnits<Char>;
+    const __m128i low = Load(p);
+    const __m128i high = Load(p + half);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), low);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + half), high);
+    // Bits of the mask: one for a byte lane, two for a UTF-16 one.
+    const std::uint64_t counted = (std::uint64_t{1} << (units * sizeof(Lanes))) - 1;
+    std::uint64_t mask;
+    if constexpr (sizeof(Lanes) == sizeof(Char)) {
+        mask = static_cast<std::uint64_t>(static_cast<unsigned>(HitMask<Lanes>(patterns, low))) |
+               static_cast<std::uint64_t>(static_cast<unsigned>(HitMask<Lanes>(patterns, high))) << 16;
+    } else {
+        mask = static_cast<unsigned>(HitMask<Lanes>(patterns, _mm_packs_epi16(low, high)));
+    }
+    mask &= counted;
+    std::size_t done = 0;  // units of the pair at out and before
+    const auto replace = [&](std::size_t at, std::size_t hit) {
+        const auto& padded = table.Of(p[at]);
+        out += at - done;
+        // One store of Width units: the padding past the replacement is
+        // overwritten next.
+        std::memcpy(out, padded.Units.data(), ReplaceTable<N, Char>::Width * sizeof(Char));
+        out += static_cast<std::size_t>(padded.Length) & (0 - hit);
+        done = at + hit;
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), Load(p + done));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + half), Load(p + done + half));
+        for (std::size_t bit = 0; bit < sizeof(Lanes); ++bit) mask &= mask - 1;
+    };
+    const std::size_t first = static_cast<std::size_t>(std::countr_zero(mask | (counted + 1))) / sizeof(Lanes);
+    replace(first, first < units ? 1 : 0);
+    while (mask != 0) replace(static_cast<std::size_t>(std::countr_zero(mask)) / sizeof(Lanes), 1);
+    return out + (units - done);
+}
+
+// WriteReplaced in lanes: two blocks a step (WritePair), taken while two
+// steps are left, so that every load lies in [p, end). The last units are
+// copied first into a buffer with room for those loads, and written from
+// there the same way. In place each store ends before the unread input, as
+// the gap never falls below WriteRoom, which holds a pair of blocks.
+template <CodeUnit Lanes, std::size_t N, CodeUnit Char>
+inline Char* WriteIn(const ReplaceTable<N, Char>& table, const Char* p, const Char* end, Char* out) {
+    constexpr std::size_t pair = PairUnits<Char>;
+    static_assert(pair <= WriteRoom);
+    const auto patterns = MakePatterns<Lanes>(table.Bytes());
+    for (; static_cast<std::size_t>(end - p) >= 2 * pair; p += pair)
+        out = WritePair<Lanes>(table, patterns, p, pair, out);
+    // Fewer than two steps' units; the loads of the last step reach two
+    // steps past its start.
+    Char last[3 * pair] = {};
+    const auto left = static_cast<std::size_t>(end - p);
+    std::memcpy(last, p, left * sizeof(Char));
+    for (std::size_t at = 0; at < left; at += pair)
+        out = WritePair<Lanes>(table, patterns, last + at, std::min(pair, left - at), out);
+    return out;
+}
+
+}  // namespace detail
+
 template <std::size_t N, CodeUnit Char>
 inline Char* WriteReplaced(const ReplaceTable<N, Char>& table, const Char* p, const Char* end, Char* out) {
-    constexpr auto step = static_cast<std::ptrdiff_t>(detail::BlockUnits<Char>);
-    const auto patterns = detail::MakePatterns<Char>(table.Bytes());
-    for (; end - p >= 2 * step; p += step) {
-        const __m128i block = detail::Load(p);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), block);
-        auto mask = static_cast<unsigned>(detail::HitMask<Char>(patterns, block));
-        std::size_t done = 0;  // units of the block at out and before
-        while (mask != 0) {
-            const std::size_t at = detail::UnitsBefore<Char>(static_cast<int>(mask));
-            out = StoreReplacement<N, Char>(table.Of(p[at]), out + (at - done));
-            done = at + 1;
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(out), detail::Load(p + done));
-            // The unit's bits: one for a byte, two for a UTF-16 unit.
-            for (std::size_t bit = 0; bit < sizeof(Char); ++bit) mask &= mask - 1;
-        }
-        out += static_cast<std::size_t>(step) - done;
+    if constexpr (std::is_same_v<Char, char16_t>) {
+        if (detail::Narrows(table.Bytes())) return detail::WriteIn<char>(table, p, end, out);
     }
-    return scalar::WriteReplaced(table, p, end, out);
+    return detail::WriteIn<Char>(table, p, end, out);
 }
 
 inline std::size_t Wtf8Length(const char16_t* p, const char16_t* end) {

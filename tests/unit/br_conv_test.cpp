@@ -137,8 +137,8 @@ TEST(ConvertInPlace, SameAsTheCopyingForms) {
             SCOPED_TRACE(Hex(text.substr(0, 40)) + (escape ? " escaped" : ""));
             const Text expected = escape ? Escaped(text) : LineBroken(text);
             // The most any text of this size can take, and a room between.
-            for (std::size_t room :
-                 {text.size() * LargestExpansion + byte_scan::WriteRoom, expected.size() + 5 * text.size() + 16}) {
+            for (std::size_t room : {text.size() * LargestExpansion + byte_scan::WriteRoom,
+                                     expected.size() + 5 * text.size() + byte_scan::WriteRoom}) {
                 Text given;
                 given.reserve(room);
                 given = text;

@@ -288,6 +288,50 @@ TYPED_TEST(ByteScan, FindCopyAndCountStopAtEveryUnit) {
     CheckFindAndCopy<TypeParam>(NulSet, Texts<std::u16string>::Nul());
 }
 
+// A set with values from 0x7F up, and UTF-16 units that would look like
+// them if they were narrowed to bytes (as the SIMD twin narrows units for
+// sets below 0x7F): each is the unit of the same value alone.
+constexpr bs::ByteSet<3> HighSet{0x7F, 0xA2, 0xFF};
+
+char16_t NarrowedLookAlike(std::size_t i) {
+    // Saturated to 0x7F, to 0x80, or kept in its low byte.
+    constexpr char16_t units[] = {0x0100, 0x7FFF, 0x8000, 0xFFA2, 0xFFFF, 0xFF7F, 0x017F, u'a'};
+    return units[i % std::size(units)];
+}
+
+TYPED_TEST(ByteScan, FindCopyAndCountUnitsOfASetFrom0x7FUp) {
+    CheckFindAndCopy<TypeParam>(HighSet, TextsStoppedBy<std::u16string>({0x7F, 0xA2, 0xFF}, NarrowedLookAlike));
+    // Long enough for a lane of UTF-16 units to wrap (at 32768, where the
+    // sum is signed) unless it is emptied before; one lane sees a unit that
+    // is no hit now and then.
+    std::u16string text(8 * 32768 * 2 + 5, u'\xA2');
+    for (std::size_t i = 0; i < text.size(); i += 8 * 7) text[i] = u'\xFFA2';
+    const auto counts = TypeParam::CountEach(HighSet, text.data(), text.data() + text.size());
+    EXPECT_EQ(counts[1], static_cast<std::size_t>(std::count(text.begin(), text.end(), u'\xA2')));
+    EXPECT_EQ(counts[0] + counts[2], 0u);
+}
+
+// A table of such values replaces only the units of those values.
+constexpr std::array<bs::Replacement, 2> HighReplacements{{{0xA2, "<>"}, {0x7F, ""}}};
+
+TYPED_TEST(ByteScan, WriteReplacedUnitsOfATableFrom0x7FUp) {
+    const bs::ReplaceTable<2, char16_t> table(HighReplacements);
+    std::u16string text, expected;
+    for (std::size_t i = 0; i < 100; ++i) {
+        const char16_t unit = i % 7 == 3 ? u'\xA2' : i % 11 == 5 ? u'\x7F' : NarrowedLookAlike(i);
+        text += unit;
+        if (unit == u'\xA2') {
+            expected += u"<>";
+        } else if (unit != u'\x7F') {
+            expected += unit;
+        }
+    }
+    std::u16string out(expected.size() + bs::WriteRoom, Untouched<char16_t>);
+    const char16_t* const end = TypeParam::WriteReplaced(table, text.data(), text.data() + text.size(), out.data());
+    EXPECT_EQ(end - out.data(), static_cast<std::ptrdiff_t>(expected.size()));
+    EXPECT_EQ(Shown(out.substr(0, expected.size())), Shown(expected));
+}
+
 // Long runs of one unit: a counter per lane must be emptied before it wraps
 // (at 256 in a byte lane, 32768 in a UTF-16 lane, where the sum is signed).
 // The line feeds fall in one lane, so the others see nothing but ampersands.
