@@ -70,6 +70,8 @@ TEST(ConvertAndLinkUrls, FindsTheUrlsOfTheConvertedText) {
          false, cp932, {}, {}, "\x83\x83\x83http://x"},
         {"a replacement that ends in a lead byte of the set", "<http://x", true, LeadByteSet({{';', ';'}}), {}, {},
          "&lt;http://x"},
+        {"a replacement that ends in two lead bytes of the set: the scheme starts a character", "<ftp://x", true,
+         LeadByteSet({{';', ';'}, {'t', 't'}}), {true}, {"ftp://x"}, "&lt;<a href=\"ftp://x\">ftp://x</a>"},
         {"the search ends at the first NUL", Text("a\0http://x", 10), false, none, {}, {}, Text("a\0http://x", 10)},
         {"a URL answered No stays as it is, the next is asked", "http://a\r\nftp://b", false, none, {false, true},
          {"http://a", "ftp://b"}, "http://a<br>\r\n<a href=\"ftp://b\">ftp://b</a>"},
@@ -107,6 +109,36 @@ TEST(ConvertAndLinkUrls, FindsTheUrlsOfTheConvertedText) {
             ConvertAndLinkUrls(Widened(c.In), c.Escape, ask.Fn(), std::pmr::new_delete_resource());
         EXPECT_EQ(Units(std::u16string(units)), Units(Widened(c.Out))) << "as UTF-16";
         EXPECT_EQ(ask.Questions, c.Asked);
+    }
+}
+
+// A text held elsewhere ends where its view ends, though the memory after
+// it goes on: a URL is not read on past the view's end, nor a "://" found
+// across it.
+TEST(ConvertAndLinkUrls, ATextEndsWhereItsViewEnds) {
+    const struct {
+        const char* Shows;
+        Text Memory;
+        std::size_t Size;
+        std::vector<Text> Asked;
+        Text Out;
+    } cases[] = {
+        {"a URL at the view's end", "a http://xy", 10, {"http://x"}, "a <a href=\"http://x\">http://x</a>"},
+        {"a scheme whose slashes lie past the end", "a http://x", 8, {}, "a http:/"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Shows);
+        ScriptedAsk ask(std::deque<bool>(c.Asked.size(), true));
+        const std::pmr::string out = ConvertAndLinkUrls(std::string_view(c.Memory).substr(0, c.Size), false,
+                                                        LeadByteSet(), ask.Fn(), std::pmr::new_delete_resource());
+        EXPECT_EQ(Hex(Text(out)), Hex(c.Out));
+        EXPECT_EQ(ask.Questions, c.Asked);
+        const std::u16string units = Widened(c.Memory);
+        ScriptedAsk unitsAsk(std::deque<bool>(c.Asked.size(), true));
+        const std::pmr::u16string unitsOut = ConvertAndLinkUrls(std::u16string_view(units).substr(0, c.Size), false,
+                                                                unitsAsk.Fn(), std::pmr::new_delete_resource());
+        EXPECT_EQ(Units(std::u16string(unitsOut)), Units(Widened(c.Out))) << "as UTF-16";
+        EXPECT_EQ(unitsAsk.Questions, c.Asked);
     }
 }
 
