@@ -20,6 +20,12 @@
 //                               LOAD_LIBRARY_SEARCH_SYSTEM32 rejects them
 //   WriteFile                   writes half the bytes asked for, and says
 //                               so, with success, as a full disk may
+//   ReadFile                    reads half the bytes asked for, and says
+//                               so, with success, as a file cut short
+//                               meanwhile does
+//   FlushFileBuffers            the written bytes never reach the disk
+//                               (ERROR_DISK_FULL)
+//   SetClipboardData            the data is not taken (ERROR_NOT_ENOUGH_MEMORY)
 //   IsClipboardFormatAvailable  an access violation inside the exe, while
 //                               the run holds the clipboard
 
@@ -48,6 +54,9 @@ decltype(&CreateFileA) realCreateFileA;
 decltype(&CreateFileW) realCreateFileW;
 decltype(&LoadLibraryExW) realLoadLibraryExW;
 decltype(&WriteFile) realWriteFile;
+decltype(&ReadFile) realReadFile;
+decltype(&FlushFileBuffers) realFlushFileBuffers;
+decltype(&SetClipboardData) realSetClipboardData;
 decltype(&IsClipboardFormatAvailable) realIsClipboardFormatAvailable;
 
 HWND WINAPI FailingCreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y,
@@ -134,6 +143,27 @@ BOOL WINAPI FailingWriteFile(HANDLE file, LPCVOID buffer, DWORD count, LPDWORD w
     return realWriteFile(file, buffer, count, written, overlapped);
 }
 
+BOOL WINAPI FailingReadFile(HANDLE file, LPVOID buffer, DWORD count, LPDWORD got, LPOVERLAPPED overlapped) {
+    if (Fails() && count > 1) count /= 2;
+    return realReadFile(file, buffer, count, got, overlapped);
+}
+
+BOOL WINAPI FailingFlushFileBuffers(HANDLE file) {
+    if (Fails()) {
+        SetLastError(ERROR_DISK_FULL);
+        return FALSE;
+    }
+    return realFlushFileBuffers(file);
+}
+
+HANDLE WINAPI FailingSetClipboardData(UINT format, HANDLE memory) {
+    if (Fails()) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return nullptr;
+    }
+    return realSetClipboardData(format, memory);
+}
+
 BOOL WINAPI FailingIsClipboardFormatAvailable(UINT format) {
     if (Fails()) {
         volatile int* volatile nowhere = nullptr;
@@ -208,6 +238,11 @@ struct Injection {
             {"MapViewOfFile", reinterpret_cast<Function>(&FailingMapViewOfFile),
              reinterpret_cast<Function*>(&realMapViewOfFile)},
             {"WriteFile", reinterpret_cast<Function>(&FailingWriteFile), reinterpret_cast<Function*>(&realWriteFile)},
+            {"ReadFile", reinterpret_cast<Function>(&FailingReadFile), reinterpret_cast<Function*>(&realReadFile)},
+            {"FlushFileBuffers", reinterpret_cast<Function>(&FailingFlushFileBuffers),
+             reinterpret_cast<Function*>(&realFlushFileBuffers)},
+            {"SetClipboardData", reinterpret_cast<Function>(&FailingSetClipboardData),
+             reinterpret_cast<Function*>(&realSetClipboardData)},
             {"IsClipboardFormatAvailable", reinterpret_cast<Function>(&FailingIsClipboardFormatAvailable),
              reinterpret_cast<Function*>(&realIsClipboardFormatAvailable)},
         };
