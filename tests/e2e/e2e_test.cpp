@@ -392,6 +392,46 @@ TEST_F(ClipboardMode, UnicodeTextOfTheResultIsRight) {
     EXPECT_EQ(std::memcmp(unicode->data(), want.data(), want.size() * 2), 0);
 }
 
+// The emptied clipboard refuses the converted text (faults/brhtml.exe, the
+// first SetClipboardData failing): what the run read goes back byte for
+// byte, in its place at the front, and the report names what did not.
+TEST_F(ClipboardMode, ATextTheClipboardRefusesLeavesWhatWasRead) {
+    SkipWithout({Premise::JapaneseUserLocale});
+    if (IsSkipped()) return;
+    // A name of one letter is a name all the same.
+    const UINT oneLetter = RegisterClipboardFormatA("Z");
+    ASSERT_NE(oneLetter, 0u);
+    const struct {
+        const char* Shows;
+        std::vector<ClipFormat> Clipboard;
+        std::string Message;
+    } cases[] = {
+        {"the text alone: all of it back", {{CF_TEXT, "a\nb"}}, ClipboardSetFailedMessage},
+        {"a format the run did not read is lost, by name",
+         {{CF_TEXT, "a\nb"}, {oneLetter, "data"}},
+         ClipboardDataLostMessage({"Z"})},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Shows);
+        ASSERT_TRUE(PutClipboard(c.Clipboard)) << "the clipboard could not be prepared";
+        const std::optional<std::string> textBefore = ClipboardData(CF_TEXT);
+        ASSERT_TRUE(textBefore.has_value());
+        std::optional<InjectedFailure> injected;
+        injected.emplace("SetClipboardData#1");
+        const RunResult run = RunExe(FaultsBuildPath(), "", Script({IDYES, IDOK}));
+        injected.reset();
+        ASSERT_EQ(RunFaults(run, 1), "");
+        ASSERT_EQ(run.Boxes.size(), 2u);
+        CheckBox(Ask(LineBreakQuestion, IDYES), run.Boxes[0]);
+        CheckBox(Report(c.Message), run.Boxes[1]);
+        EXPECT_EQ(Hex(ClipboardData(CF_TEXT).value_or("<none>")), Hex(*textBefore));
+        const std::vector<UINT> formats = ClipboardFormats();
+        EXPECT_TRUE(!formats.empty() && formats.front() == CF_TEXT)
+            << "format " << (formats.empty() ? 0 : formats.front()) << " first";
+        EXPECT_EQ(ClipboardData(oneLetter), std::nullopt);
+    }
+}
+
 // Listing the formats once per format made a full clipboard hang the run
 // for minutes, the clipboard held all the while. The limit only guards
 // against that hang.
