@@ -346,6 +346,22 @@ std::vector<FileScenario> Scenarios() {
         {"a temporary name taken: the next is tried, the page written", {{"n.txt", "n"}}, " \"%D%n.txt\"",
          {Confirm("%D%n.txt", "%D%n.html"), noTitle, Save()}, 0, {{"n.html", Page("n.txt", "n")}}, false, "", "", "",
          0, "CreateFileA#2"},
+        {"a read that gives half the bytes asked for: the read error, no page", {{"s.txt", "short"}}, " \"%D%s.txt\"",
+         {Confirm("%D%s.txt", "%D%s.html"), Report("EReadError", ReadErrorMessage)}, 1, {{"s.html", std::nullopt}},
+         false, "", "", "", 0, "ReadFile@1"},
+        // Only the two bytes that tell UTF-16 are read with ReadFile; the
+        // views give the rest.
+        {"a file of 9 MiB read through views: no read after the first", {{"r.txt", bigText}}, " \"%D%r.txt\"",
+         {Confirm("%D%r.txt", "%D%r.html"), noTitle, Save()}, 0, {{"r.html", Page("r.txt", bigText)}}, false, "", "",
+         "", 0, "ReadFile@2"},
+        {"written bytes that never reach the disk: the write error, no page", {{"f.txt", "f"}}, " \"%D%f.txt\"",
+         {Confirm("%D%f.txt", "%D%f.html"), noTitle, Save(), Report("EWriteError", WriteErrorMessage)}, 1,
+         {{"f.html", std::nullopt}}, false, "", "", "", 0, "FlushFileBuffers@1"},
+        {"the dialog's library that cannot be loaded at all: the report with the system's code", {{"d.txt", "d"}},
+         " \"%D%d.txt\"",
+         {Confirm("%D%d.txt", "%D%d.html"), noTitle,
+          Report("Exception", SaveDialogFailedMessage(ERROR_INVALID_PARAMETER))},
+         1, {{"d.html", std::nullopt}}, false, "", "", "", 0, "LoadLibraryExW@1"},
     };
     // clang-format on
 }
