@@ -545,6 +545,7 @@ struct FaultCase {
     // user, as no destructor will. (Wine 8 shows it free at the box even
     // when the filter leaves it open.)
     bool ClipboardFreeAtBox;
+    const char* Offset = nullptr;  // nothing: any eight hex digits
 };
 
 // The program that faults on purpose: BRHTML_FAULT_PROBE_EXE, else the one
@@ -563,6 +564,11 @@ const FaultCase FaultCases[] = {
     // Every allocation failing while the report is built ends in the fixed
     // report, not in a second, foreign error.
     {"a failure while reporting gives the fixed report", " report", nullptr, "", "", false},
+    {"a processor fault whose report cannot be built gives the fixed report", " nomemory", nullptr, "", "", false},
+    {"a stack overflow whose report cannot be built gives the fixed report", " stack nomemory", nullptr, "", "", false},
+    // An address in no module is told as the program's, at its start.
+    {"a fault outside every module: the program at offset 0", " nowhere", "EAccessViolation", AccessViolationMessage,
+     "fault_probe.exe", true, "00000000"},
 };
 
 TEST_F(ErrorReport, FaultsAreReported) {
@@ -581,10 +587,16 @@ TEST_F(ErrorReport, FaultsAreReported) {
         }
         EXPECT_EQ(Hex(run.Boxes[0].Caption), Hex(ErrorReportCaption));
         EXPECT_EQ(run.Boxes[0].Buttons, (std::vector<int>{IDOK}));
-        if (c.Kind != nullptr)
-            ExpectReportText(c.Kind, c.Message, run.Boxes[0].Text, c.Module);
-        else
+        if (c.Kind == nullptr) {
             EXPECT_EQ(Hex(run.Boxes[0].Text), Hex(FixedErrorReport));
+        } else {
+            ExpectReportText(c.Kind, c.Message, run.Boxes[0].Text, c.Module);
+        }
+        if (c.Offset != nullptr) {
+            const std::string& text = run.Boxes[0].Text;
+            const std::size_t at = text.find(" の ");
+            EXPECT_EQ(at == std::string::npos ? "" : text.substr(at + std::strlen(" の "), 8), c.Offset) << Hex(text);
+        }
         if (c.ClipboardFreeAtBox) {
             EXPECT_EQ(clipboardFree, (std::vector<bool>{true}));
         }
@@ -594,6 +606,8 @@ TEST_F(ErrorReport, FaultsAreReported) {
 // The stack protector's guard is the exe's own, seeded at start from what
 // differs between processes: two runs of the probe end with it (folded to
 // 32 bits) as exit code, and neither is the zero of a guard never seeded.
+// Its low byte is zero, a terminator that stops a string copy run over it
+// and a string read of it.
 TEST_F(ErrorReport, StackGuardIsSeededInEachProcess) {
     std::vector<DWORD> guards;
     for (int i = 0; i < 2; ++i) {
@@ -604,6 +618,8 @@ TEST_F(ErrorReport, StackGuardIsSeededInEachProcess) {
     }
     EXPECT_NE(guards[0], 0u);
     EXPECT_NE(guards[1], 0u);
+    EXPECT_EQ(guards[0] & 0xFF, 0u) << std::hex << guards[0];
+    EXPECT_EQ(guards[1] & 0xFF, 0u) << std::hex << guards[1];
     EXPECT_NE(guards[0], guards[1]) << "the same guard in two processes";
 }
 
