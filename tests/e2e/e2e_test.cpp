@@ -96,6 +96,9 @@ std::vector<Scenario> Scenarios() {
         {"spaced start marker", "",
          {{CF_TEXT, "plain"}, {html, HtmlData("<!--StartFragment -->y<!--EndFragment-->")}},
          {Ask(HtmlOfferQuestion, IDYES)}, 0, "y"},
+        {"a fragment of one letter goes out as the ANSI text it is", "",
+         {{CF_TEXT, "plain"}, {html, HtmlData("<!--StartFragment-->x<!--EndFragment-->")}},
+         {Ask(HtmlOfferQuestion, IDYES)}, 0, "x"},
         {"empty fragment is written", "",
          {{CF_TEXT, "plain"}, {html, HtmlData("<!--StartFragment--><!--EndFragment-->")}},
          {Ask(HtmlOfferQuestion, IDYES)}, 0, ""},
@@ -287,6 +290,8 @@ TEST_P(ClipboardScenario, Runs) {
     }
     const std::optional<std::string> locale = ClipboardData(CF_LOCALE);
     ASSERT_TRUE(locale.has_value());
+    // One LCID, as readers of the format take it.
+    ASSERT_EQ(locale->size(), sizeof(LCID));
     LCID lcid = 0;
     std::memcpy(&lcid, locale->data(), sizeof lcid);
     EXPECT_EQ(lcid, 0x411u) << "the locale of code page 932";
@@ -344,6 +349,8 @@ TEST_F(ClipboardMode, UnicodeText) {
          u"a\xD800" u"b<br>\r\n", std::nullopt},
         {"Japanese text the code page holds: CF_TEXT as before", {UnicodeText(u"日本語 ソフト\r\n")},
          {Ask(LineBreakQuestion, IDYES)}, std::nullopt, "日本語 ソフト<br>\r\n"},
+        {"one character the code page holds: CF_TEXT as before", {UnicodeText(u"日")},
+         {Ask(LineBreakQuestion, IDYES)}, std::nullopt, "日"},
         {"declined: nothing changes", {UnicodeText(u"😀 한\r\n")}, {Ask(LineBreakQuestion, IDNO)}, std::nullopt,
          std::nullopt},
         {"a fragment with emoji and hangul",
