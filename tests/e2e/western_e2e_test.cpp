@@ -130,6 +130,17 @@ TEST_F(WesternSystem, ReportNamesAMissingFile) {
     ExpectOpenErrorReport(run.Boxes[1], source);
 }
 
+// The report made at start-up for when no other can be built is Japanese
+// in Unicode, converted from the program's own code page, not the system's.
+TEST_F(WesternSystem, FixedReportInTheProgramsOwnCodePage) {
+    const RunResult run = RunExe(TestPath("BRHTML_FAULT_PROBE_EXE", "fault_probe.exe"), " report", Script({IDOK}));
+    ASSERT_EQ(RunFaults(run, 1), "");
+    ASSERT_EQ(run.Boxes.size(), 1u);
+    EXPECT_EQ(Units(run.Boxes[0].CaptionW), Units(W(unicode_prompts::ErrorReportCaption)));
+    EXPECT_EQ(Units(run.Boxes[0].TextW), Units(W(unicode_prompts::FixedErrorReport)));
+    EXPECT_EQ(run.Boxes[0].Buttons, (std::vector<int>{IDOK}));
+}
+
 TEST_F(WesternSystem, Utf8FileWithAnAsciiName) {
     const std::wstring source = WorkFolder() + L"utf8.txt";
     const std::wstring output = WorkFolder() + L"utf8.html";
