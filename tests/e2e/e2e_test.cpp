@@ -277,7 +277,15 @@ TEST_P(ClipboardScenario, Runs) {
         EXPECT_EQ(ClipboardFormats(), formatsBefore);
         return;
     }
-    EXPECT_EQ(Hex(TextOf(ClipboardData(CF_TEXT))), Hex(*s.Result));
+    const std::optional<std::string> written = ClipboardData(CF_TEXT);
+    EXPECT_EQ(Hex(TextOf(written)), Hex(*s.Result));
+    // The memory after the text's NUL holds nothing, whatever it held
+    // before: no other data goes out with the text.
+    if (written) {
+        const std::size_t end = written->find('\0');
+        EXPECT_TRUE(end == std::string::npos || written->find_first_not_of('\0', end) == std::string::npos)
+            << Hex(*written);
+    }
     // Written as the ANSI text it is: the system lists the format a text
     // was written in before those it derives from it.
     const std::vector<UINT> formatsAfter = ClipboardFormats();
