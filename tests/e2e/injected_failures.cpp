@@ -3,8 +3,10 @@
 // BRHTML_INJECT="Function@N" makes the N-th call (1-based) of that Windows
 // function and every later one fail as the system lets it fail, and
 // "Function#N" the N-th call alone, so that the scenarios drive the error
-// paths no Windows takes on demand. The calls are the exe's own, through
-// its import table: what Windows itself calls inside its DLLs is untouched.
+// paths no Windows takes on demand; several, separated by commas, each count
+// their own calls ("LoadLibraryExW#1,GetSystemDirectoryW@1"). The calls are
+// the exe's own, through its import table: what Windows itself calls inside
+// its DLLs is untouched.
 //
 //   CreateWindowExA             no window (ERROR_NOT_ENOUGH_MEMORY)
 //   GlobalAlloc                 no memory (ERROR_NOT_ENOUGH_MEMORY)
@@ -26,6 +28,8 @@
 //   FlushFileBuffers            the written bytes never reach the disk
 //                               (ERROR_DISK_FULL)
 //   SetClipboardData            the data is not taken (ERROR_NOT_ENOUGH_MEMORY)
+//   GetSystemDirectoryW         the system folder's name is too long for the
+//                               buffer: the size it needs, nothing written
 //   IsClipboardFormatAvailable  an access violation inside the exe, while
 //                               the run holds the clipboard
 
@@ -36,13 +40,37 @@
 
 namespace {
 
-int failAt = 0;  // the call that fails (and every later one, unless once); 0: none
-bool once = false;
-int calls = 0;
+enum Stub {
+    CreateWindowStub,
+    AllocStub,
+    DirtyAllocStub,
+    LockStub,
+    MappingStub,
+    ViewStub,
+    CreateFileAStub,
+    CreateFileWStub,
+    LibraryStub,
+    WriteStub,
+    ReadStub,
+    FlushStub,
+    SetDataStub,
+    SystemDirectoryStub,
+    FormatAvailableStub,
+    StubCount
+};
 
-bool Fails() {
-    ++calls;
-    return failAt > 0 && (once ? calls == failAt : calls >= failAt);
+// What one function was asked to do.
+struct Plan {
+    int FailAt = 0;  // the call that fails (and every later one, unless Once); 0: none
+    bool Once = false;
+    int Calls = 0;
+};
+Plan plans[StubCount];
+
+bool Fails(Stub stub) {
+    Plan& plan = plans[stub];
+    ++plan.Calls;
+    return plan.FailAt > 0 && (plan.Once ? plan.Calls == plan.FailAt : plan.Calls >= plan.FailAt);
 }
 
 decltype(&CreateWindowExA) realCreateWindowExA;
@@ -57,11 +85,12 @@ decltype(&WriteFile) realWriteFile;
 decltype(&ReadFile) realReadFile;
 decltype(&FlushFileBuffers) realFlushFileBuffers;
 decltype(&SetClipboardData) realSetClipboardData;
+decltype(&GetSystemDirectoryW) realGetSystemDirectoryW;
 decltype(&IsClipboardFormatAvailable) realIsClipboardFormatAvailable;
 
 HWND WINAPI FailingCreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y,
                                    int width, int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param) {
-    if (Fails()) {
+    if (Fails(CreateWindowStub)) {
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return nullptr;
     }
@@ -70,7 +99,7 @@ HWND WINAPI FailingCreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windo
 }
 
 HGLOBAL WINAPI FailingGlobalAlloc(UINT flags, SIZE_T bytes) {
-    if (Fails()) {
+    if (Fails(AllocStub)) {
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return nullptr;
     }
@@ -79,7 +108,7 @@ HGLOBAL WINAPI FailingGlobalAlloc(UINT flags, SIZE_T bytes) {
 
 HGLOBAL WINAPI DirtyGlobalAlloc(UINT flags, SIZE_T bytes) {
     const HGLOBAL memory = realGlobalAlloc(flags, bytes);
-    if (memory == nullptr || !Fails() || (flags & GMEM_ZEROINIT) != 0) return memory;
+    if (memory == nullptr || !Fails(DirtyAllocStub) || (flags & GMEM_ZEROINIT) != 0) return memory;
     if (void* data = realGlobalLock != nullptr ? realGlobalLock(memory) : GlobalLock(memory)) {
         std::memset(data, 0xCD, GlobalSize(memory));
         GlobalUnlock(memory);
@@ -88,7 +117,7 @@ HGLOBAL WINAPI DirtyGlobalAlloc(UINT flags, SIZE_T bytes) {
 }
 
 LPVOID WINAPI FailingGlobalLock(HGLOBAL memory) {
-    if (Fails()) {
+    if (Fails(LockStub)) {
         SetLastError(ERROR_NOT_LOCKED);
         return nullptr;
     }
@@ -97,7 +126,7 @@ LPVOID WINAPI FailingGlobalLock(HGLOBAL memory) {
 
 HANDLE WINAPI FailingCreateFileMappingA(HANDLE file, LPSECURITY_ATTRIBUTES security, DWORD protect, DWORD sizeHigh,
                                         DWORD sizeLow, LPCSTR name) {
-    if (Fails()) {
+    if (Fails(MappingStub)) {
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return nullptr;
     }
@@ -106,7 +135,7 @@ HANDLE WINAPI FailingCreateFileMappingA(HANDLE file, LPSECURITY_ATTRIBUTES secur
 
 HANDLE WINAPI FailingCreateFileA(LPCSTR name, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES security,
                                  DWORD disposition, DWORD attributes, HANDLE templateFile) {
-    if (Fails()) {
+    if (Fails(CreateFileAStub)) {
         SetLastError(ERROR_FILE_EXISTS);
         return INVALID_HANDLE_VALUE;
     }
@@ -115,7 +144,7 @@ HANDLE WINAPI FailingCreateFileA(LPCSTR name, DWORD access, DWORD share, LPSECUR
 
 HANDLE WINAPI FailingCreateFileW(LPCWSTR name, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES security,
                                  DWORD disposition, DWORD attributes, HANDLE templateFile) {
-    if (Fails()) {
+    if (Fails(CreateFileWStub)) {
         SetLastError(ERROR_FILE_EXISTS);
         return INVALID_HANDLE_VALUE;
     }
@@ -123,7 +152,7 @@ HANDLE WINAPI FailingCreateFileW(LPCWSTR name, DWORD access, DWORD share, LPSECU
 }
 
 HMODULE WINAPI FailingLoadLibraryExW(LPCWSTR name, HANDLE file, DWORD flags) {
-    if (Fails()) {
+    if (Fails(LibraryStub)) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
@@ -131,7 +160,7 @@ HMODULE WINAPI FailingLoadLibraryExW(LPCWSTR name, HANDLE file, DWORD flags) {
 }
 
 LPVOID WINAPI FailingMapViewOfFile(HANDLE mapping, DWORD access, DWORD offsetHigh, DWORD offsetLow, SIZE_T bytes) {
-    if (Fails()) {
+    if (Fails(ViewStub)) {
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return nullptr;
     }
@@ -139,17 +168,17 @@ LPVOID WINAPI FailingMapViewOfFile(HANDLE mapping, DWORD access, DWORD offsetHig
 }
 
 BOOL WINAPI FailingWriteFile(HANDLE file, LPCVOID buffer, DWORD count, LPDWORD written, LPOVERLAPPED overlapped) {
-    if (Fails() && count > 1) count /= 2;
+    if (Fails(WriteStub) && count > 1) count /= 2;
     return realWriteFile(file, buffer, count, written, overlapped);
 }
 
 BOOL WINAPI FailingReadFile(HANDLE file, LPVOID buffer, DWORD count, LPDWORD got, LPOVERLAPPED overlapped) {
-    if (Fails() && count > 1) count /= 2;
+    if (Fails(ReadStub) && count > 1) count /= 2;
     return realReadFile(file, buffer, count, got, overlapped);
 }
 
 BOOL WINAPI FailingFlushFileBuffers(HANDLE file) {
-    if (Fails()) {
+    if (Fails(FlushStub)) {
         SetLastError(ERROR_DISK_FULL);
         return FALSE;
     }
@@ -157,15 +186,20 @@ BOOL WINAPI FailingFlushFileBuffers(HANDLE file) {
 }
 
 HANDLE WINAPI FailingSetClipboardData(UINT format, HANDLE memory) {
-    if (Fails()) {
+    if (Fails(SetDataStub)) {
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return nullptr;
     }
     return realSetClipboardData(format, memory);
 }
 
+UINT WINAPI FailingGetSystemDirectoryW(LPWSTR buffer, UINT size) {
+    if (Fails(SystemDirectoryStub)) return size + 1;
+    return realGetSystemDirectoryW(buffer, size);
+}
+
 BOOL WINAPI FailingIsClipboardFormatAvailable(UINT format) {
-    if (Fails()) {
+    if (Fails(FormatAvailableStub)) {
         volatile int* volatile nowhere = nullptr;
         *nowhere = 1;
     }
@@ -205,58 +239,71 @@ bool Redirect(const char* name, Function stub, Function* real) {
 // Set up before the program's own code runs: a global's constructor.
 struct Injection {
     Injection() {
-        char wanted[64] = {};
+        char wanted[128] = {};
         const DWORD length = GetEnvironmentVariableA("BRHTML_INJECT", wanted, sizeof wanted);
         if (length == 0 || length >= sizeof wanted) return;
-        char* at = std::strchr(wanted, '@');
-        if (at == nullptr) {
-            at = std::strchr(wanted, '#');
-            once = true;
-        }
-        if (at == nullptr) return;
-        *at = '\0';
-        failAt = std::atoi(at + 1);
         // clang-format off
         const struct {
             const char* Name;
+            Stub Which;
             Function Stub;
             Function* Real;
         } functions[] = {
-            {"CreateWindowExA", reinterpret_cast<Function>(&FailingCreateWindowExA),
+            {"CreateWindowExA", CreateWindowStub, reinterpret_cast<Function>(&FailingCreateWindowExA),
              reinterpret_cast<Function*>(&realCreateWindowExA)},
-            {"GlobalAlloc", reinterpret_cast<Function>(&FailingGlobalAlloc),
+            {"GlobalAlloc", AllocStub, reinterpret_cast<Function>(&FailingGlobalAlloc),
              reinterpret_cast<Function*>(&realGlobalAlloc)},
-            {"DirtyGlobalAlloc", reinterpret_cast<Function>(&DirtyGlobalAlloc),
+            {"DirtyGlobalAlloc", DirtyAllocStub, reinterpret_cast<Function>(&DirtyGlobalAlloc),
              reinterpret_cast<Function*>(&realGlobalAlloc)},
-            {"GlobalLock", reinterpret_cast<Function>(&FailingGlobalLock), reinterpret_cast<Function*>(&realGlobalLock)},
-            {"CreateFileMappingA", reinterpret_cast<Function>(&FailingCreateFileMappingA),
+            {"GlobalLock", LockStub, reinterpret_cast<Function>(&FailingGlobalLock),
+             reinterpret_cast<Function*>(&realGlobalLock)},
+            {"CreateFileMappingA", MappingStub, reinterpret_cast<Function>(&FailingCreateFileMappingA),
              reinterpret_cast<Function*>(&realCreateFileMappingA)},
-            {"CreateFileA", reinterpret_cast<Function>(&FailingCreateFileA), reinterpret_cast<Function*>(&realCreateFileA)},
-            {"CreateFileW", reinterpret_cast<Function>(&FailingCreateFileW), reinterpret_cast<Function*>(&realCreateFileW)},
-            {"LoadLibraryExW", reinterpret_cast<Function>(&FailingLoadLibraryExW),
+            {"CreateFileA", CreateFileAStub, reinterpret_cast<Function>(&FailingCreateFileA),
+             reinterpret_cast<Function*>(&realCreateFileA)},
+            {"CreateFileW", CreateFileWStub, reinterpret_cast<Function>(&FailingCreateFileW),
+             reinterpret_cast<Function*>(&realCreateFileW)},
+            {"LoadLibraryExW", LibraryStub, reinterpret_cast<Function>(&FailingLoadLibraryExW),
              reinterpret_cast<Function*>(&realLoadLibraryExW)},
-            {"MapViewOfFile", reinterpret_cast<Function>(&FailingMapViewOfFile),
+            {"MapViewOfFile", ViewStub, reinterpret_cast<Function>(&FailingMapViewOfFile),
              reinterpret_cast<Function*>(&realMapViewOfFile)},
-            {"WriteFile", reinterpret_cast<Function>(&FailingWriteFile), reinterpret_cast<Function*>(&realWriteFile)},
-            {"ReadFile", reinterpret_cast<Function>(&FailingReadFile), reinterpret_cast<Function*>(&realReadFile)},
-            {"FlushFileBuffers", reinterpret_cast<Function>(&FailingFlushFileBuffers),
+            {"WriteFile", WriteStub, reinterpret_cast<Function>(&FailingWriteFile),
+             reinterpret_cast<Function*>(&realWriteFile)},
+            {"ReadFile", ReadStub, reinterpret_cast<Function>(&FailingReadFile),
+             reinterpret_cast<Function*>(&realReadFile)},
+            {"FlushFileBuffers", FlushStub, reinterpret_cast<Function>(&FailingFlushFileBuffers),
              reinterpret_cast<Function*>(&realFlushFileBuffers)},
-            {"SetClipboardData", reinterpret_cast<Function>(&FailingSetClipboardData),
+            {"SetClipboardData", SetDataStub, reinterpret_cast<Function>(&FailingSetClipboardData),
              reinterpret_cast<Function*>(&realSetClipboardData)},
-            {"IsClipboardFormatAvailable", reinterpret_cast<Function>(&FailingIsClipboardFormatAvailable),
+            {"GetSystemDirectoryW", SystemDirectoryStub, reinterpret_cast<Function>(&FailingGetSystemDirectoryW),
+             reinterpret_cast<Function*>(&realGetSystemDirectoryW)},
+            {"IsClipboardFormatAvailable", FormatAvailableStub,
+             reinterpret_cast<Function>(&FailingIsClipboardFormatAvailable),
              reinterpret_cast<Function*>(&realIsClipboardFormatAvailable)},
         };
         // clang-format on
-        for (const auto& f : functions) {
-            if (std::strcmp(f.Name, wanted) != 0) continue;
-            // The dirty memory comes from the same import.
-            const char* const imported = std::strcmp(f.Name, "DirtyGlobalAlloc") == 0 ? "GlobalAlloc" : f.Name;
-            // A name the exe does not import fails the run at once: the
-            // scenario would pass without its failure.
-            if (!Redirect(imported, f.Stub, f.Real)) ExitProcess(86);
-            return;
+        for (char* entry = wanted; entry != nullptr && *entry != '\0';) {
+            char* const next = std::strchr(entry, ',');
+            if (next != nullptr) *next = '\0';
+            char* at = std::strchr(entry, '@');
+            const bool once = at == nullptr;
+            if (once) at = std::strchr(entry, '#');
+            if (at == nullptr) ExitProcess(87);
+            *at = '\0';
+            bool found = false;
+            for (const auto& f : functions) {
+                if (std::strcmp(f.Name, entry) != 0) continue;
+                plans[f.Which] = {std::atoi(at + 1), once, 0};
+                // The dirty memory comes from the same import.
+                const char* const imported = f.Which == DirtyAllocStub ? "GlobalAlloc" : f.Name;
+                // A name the exe does not import fails the run at once: the
+                // scenario would pass without its failure.
+                if (!Redirect(imported, f.Stub, f.Real)) ExitProcess(86);
+                found = true;
+            }
+            if (!found) ExitProcess(87);
+            entry = next != nullptr ? next + 1 : nullptr;
         }
-        ExitProcess(87);
     }
 } injection;
 
