@@ -362,6 +362,12 @@ std::vector<FileScenario> Scenarios() {
          {Confirm("%D%d.txt", "%D%d.html"), noTitle,
           Report("Exception", SaveDialogFailedMessage(ERROR_INVALID_PARAMETER))},
          1, {{"d.html", std::nullopt}}, false, "", "", "", 0, "LoadLibraryExW@1"},
+        // No room in the path for the library's name: nothing is loaded from
+        // a path without the system folder.
+        {"a system folder too long to name the dialog's library in: the report", {{"y.txt", "y"}}, " \"%D%y.txt\"",
+         {Confirm("%D%y.txt", "%D%y.html"), noTitle,
+          Report("Exception", SaveDialogFailedMessage(ERROR_INVALID_PARAMETER))},
+         1, {{"y.html", std::nullopt}}, false, "", "", "", 0, "LoadLibraryExW#1,GetSystemDirectoryW@1"},
     };
     // clang-format on
 }
