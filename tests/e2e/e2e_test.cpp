@@ -150,6 +150,10 @@ std::vector<Scenario> Scenarios() {
         {"a Unicode text that cannot be locked: the ANSI text is converted", "",
          {{CF_UNICODETEXT, std::string("a\0\n\0b\0", 6)}}, {Ask(LineBreakQuestion, IDYES)}, 0, "a<br>\r\nb", 0,
          "GlobalLock#2"},
+        // The thread that would report a stack overflow waits for an event
+        // that could not be made: without it, nothing is reported at all.
+        {"no event for reporting a stack overflow: the run as ever", "", {{CF_TEXT, "a\nb"}},
+         {Ask(LineBreakQuestion, IDYES)}, 0, "a<br>\r\nb", 0, "CreateEventA@1"},
         // Memory as it may come, holding what it held before: the text put
         // ends at its NUL all the same, copied or made in that memory.
         {"memory that held something: a short text still ends at its NUL", "", {{CF_TEXT, "a\nb"}},

@@ -30,6 +30,7 @@
 //   SetClipboardData            the data is not taken (ERROR_NOT_ENOUGH_MEMORY)
 //   GetSystemDirectoryW         the system folder's name is too long for the
 //                               buffer: the size it needs, nothing written
+//   CreateEventA                no event (ERROR_NOT_ENOUGH_MEMORY)
 //   IsClipboardFormatAvailable  an access violation inside the exe, while
 //                               the run holds the clipboard
 
@@ -55,6 +56,7 @@ enum Stub {
     FlushStub,
     SetDataStub,
     SystemDirectoryStub,
+    EventStub,
     FormatAvailableStub,
     StubCount
 };
@@ -86,6 +88,7 @@ decltype(&ReadFile) realReadFile;
 decltype(&FlushFileBuffers) realFlushFileBuffers;
 decltype(&SetClipboardData) realSetClipboardData;
 decltype(&GetSystemDirectoryW) realGetSystemDirectoryW;
+decltype(&CreateEventA) realCreateEventA;
 decltype(&IsClipboardFormatAvailable) realIsClipboardFormatAvailable;
 
 HWND WINAPI FailingCreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y,
@@ -198,6 +201,14 @@ UINT WINAPI FailingGetSystemDirectoryW(LPWSTR buffer, UINT size) {
     return realGetSystemDirectoryW(buffer, size);
 }
 
+HANDLE WINAPI FailingCreateEventA(LPSECURITY_ATTRIBUTES security, BOOL manualReset, BOOL initialState, LPCSTR name) {
+    if (Fails(EventStub)) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return nullptr;
+    }
+    return realCreateEventA(security, manualReset, initialState, name);
+}
+
 BOOL WINAPI FailingIsClipboardFormatAvailable(UINT format) {
     if (Fails(FormatAvailableStub)) {
         volatile int* volatile nowhere = nullptr;
@@ -277,6 +288,8 @@ struct Injection {
              reinterpret_cast<Function*>(&realSetClipboardData)},
             {"GetSystemDirectoryW", SystemDirectoryStub, reinterpret_cast<Function>(&FailingGetSystemDirectoryW),
              reinterpret_cast<Function*>(&realGetSystemDirectoryW)},
+            {"CreateEventA", EventStub, reinterpret_cast<Function>(&FailingCreateEventA),
+             reinterpret_cast<Function*>(&realCreateEventA)},
             {"IsClipboardFormatAvailable", FormatAvailableStub,
              reinterpret_cast<Function>(&FailingIsClipboardFormatAvailable),
              reinterpret_cast<Function*>(&realIsClipboardFormatAvailable)},
