@@ -405,6 +405,7 @@ void CheckStep(const Step& want, const Box& got) {
         EXPECT_EQ(Hex(got.Caption), Hex(SaveDialogTitle));
         EXPECT_EQ(got.FileTypes, (std::vector<std::string>{"HTML File(*.html;*.htm;*.shtml)"}));
         EXPECT_TRUE(got.HasOwner) << "owned by the hidden application window";
+        EXPECT_FALSE(got.OwnerSeen) << "the application window is shown or has an area";
         break;
     case StepKind::Overwrite:
         // The dialog's own question, in the system's words: a message box
