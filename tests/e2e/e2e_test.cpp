@@ -154,6 +154,12 @@ std::vector<Scenario> Scenarios() {
         // that could not be made: without it, nothing is reported at all.
         {"no event for reporting a stack overflow: the run as ever", "", {{CF_TEXT, "a\nb"}},
          {Ask(LineBreakQuestion, IDYES)}, 0, "a<br>\r\nb", 0, "CreateEventA@1"},
+        // Code page 932 missing: the program's texts are shown through the
+        // ANSI code page, here 932 itself.
+        {"no code page 932 installed: the boxes through the ANSI code page", "", {{CF_TEXT, sample}},
+         {Ask(LineBreakQuestion, IDYES), UrlAsk("http://example.com/a", IDYES)}, 0,
+         "Line one<br>\r\nsee <a href=\"http://example.com/a\">http://example.com/a</a><br>\r\nline three", 0,
+         "MultiByteToWideChar@1"},
         // Memory as it may come, holding what it held before: the text put
         // ends at its NUL all the same, copied or made in that memory.
         {"memory that held something: a short text still ends at its NUL", "", {{CF_TEXT, "a\nb"}},
@@ -568,6 +574,7 @@ struct FaultCase {
     // when the filter leaves it open.)
     bool ClipboardFreeAtBox;
     const char* Offset = nullptr;  // nothing: any eight hex digits
+    const char* Inject = nullptr;  // a call of the probe's own made to fail
 };
 
 // The program that faults on purpose: BRHTML_FAULT_PROBE_EXE, else the one
@@ -589,6 +596,10 @@ const FaultCase FaultCases[] = {
     {"a processor fault whose report cannot be built gives the fixed report", " nomemory", nullptr, "", "", false},
     {"a stack overflow whose report cannot be built gives the fixed report", " stack nomemory", nullptr, "", "", false},
     // An address in no module is told as the program's, at its start.
+    // Made at start-up through the ANSI code page when code page 932 is
+    // missing.
+    {"without code page 932 the fixed report comes through the ANSI code page", " report", nullptr, "", "", false,
+     nullptr, "MultiByteToWideChar@1"},
     {"a fault outside every module: the program at offset 0", " nowhere", "EAccessViolation", AccessViolationMessage,
      "fault_probe.exe", true, "00000000"},
 };
@@ -598,10 +609,13 @@ TEST_F(ErrorReport, FaultsAreReported) {
         SCOPED_TRACE(c.Shows);
         std::vector<bool> clipboardFree;
         int answered = 0;
+        std::optional<InjectedFailure> injected;
+        if (c.Inject != nullptr) injected.emplace(c.Inject);
         const RunResult run = RunExe(FaultProbePath(), c.Argument, [&](const Box&, HWND) {
             clipboardFree.push_back(ClipboardIsFree());
             return answered++ == 0 ? IDOK : Unscripted;
         });
+        injected.reset();
         EXPECT_EQ(RunFaults(run, 1), "");
         if (run.Boxes.size() != 1u) {
             ADD_FAILURE() << run.Boxes.size() << " boxes instead of one report";

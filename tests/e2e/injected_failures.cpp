@@ -1,5 +1,6 @@
-// Linked into faults/brhtml.exe only, a test build of the released program
-// whose every other byte of code is the same: before the program starts,
+// Linked into faults/brhtml.exe, a test build of the released program whose
+// every other byte of code is the same, and into the fault probe: before the
+// program starts,
 // BRHTML_INJECT="Function@N" makes the N-th call (1-based) of that Windows
 // function and every later one fail as the system lets it fail, and
 // "Function#N" the N-th call alone, so that the scenarios drive the error
@@ -31,6 +32,10 @@
 //   GetSystemDirectoryW         the system folder's name is too long for the
 //                               buffer: the size it needs, nothing written
 //   CreateEventA                no event (ERROR_NOT_ENOUGH_MEMORY)
+//   MultiByteToWideChar         code page 932 is not installed
+//                               (ERROR_INVALID_PARAMETER), as on a Windows
+//                               without its East Asian languages; other
+//                               code pages convert
 //   IsClipboardFormatAvailable  an access violation inside the exe, while
 //                               the run holds the clipboard
 
@@ -57,6 +62,7 @@ enum Stub {
     SetDataStub,
     SystemDirectoryStub,
     EventStub,
+    CodePageStub,
     FormatAvailableStub,
     StubCount
 };
@@ -89,6 +95,7 @@ decltype(&FlushFileBuffers) realFlushFileBuffers;
 decltype(&SetClipboardData) realSetClipboardData;
 decltype(&GetSystemDirectoryW) realGetSystemDirectoryW;
 decltype(&CreateEventA) realCreateEventA;
+decltype(&MultiByteToWideChar) realMultiByteToWideChar;
 decltype(&IsClipboardFormatAvailable) realIsClipboardFormatAvailable;
 
 HWND WINAPI FailingCreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y,
@@ -209,6 +216,14 @@ HANDLE WINAPI FailingCreateEventA(LPSECURITY_ATTRIBUTES security, BOOL manualRes
     return realCreateEventA(security, manualReset, initialState, name);
 }
 
+int WINAPI FailingMultiByteToWideChar(UINT codePage, DWORD flags, LPCCH bytes, int count, LPWSTR units, int size) {
+    if (codePage == 932 && Fails(CodePageStub)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    return realMultiByteToWideChar(codePage, flags, bytes, count, units, size);
+}
+
 BOOL WINAPI FailingIsClipboardFormatAvailable(UINT format) {
     if (Fails(FormatAvailableStub)) {
         volatile int* volatile nowhere = nullptr;
@@ -290,6 +305,8 @@ struct Injection {
              reinterpret_cast<Function*>(&realGetSystemDirectoryW)},
             {"CreateEventA", EventStub, reinterpret_cast<Function>(&FailingCreateEventA),
              reinterpret_cast<Function*>(&realCreateEventA)},
+            {"MultiByteToWideChar", CodePageStub, reinterpret_cast<Function>(&FailingMultiByteToWideChar),
+             reinterpret_cast<Function*>(&realMultiByteToWideChar)},
             {"IsClipboardFormatAvailable", FormatAvailableStub,
              reinterpret_cast<Function>(&FailingIsClipboardFormatAvailable),
              reinterpret_cast<Function*>(&realIsClipboardFormatAvailable)},
