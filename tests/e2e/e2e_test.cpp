@@ -639,6 +639,98 @@ TEST_F(ErrorReport, FaultsAreReported) {
     }
 }
 
+// What a program did under a debugger (this process): the exception that
+// reached the debugger after the program's own handlers, and how many
+// boxes it showed meanwhile.
+struct DebuggedRun {
+    bool Started = false;
+    bool Ended = false;
+    DWORD LastChance = 0;  // the code of the exception the program left to the debugger; 0: none
+    DWORD ExitCode = 0;
+    int Boxes = 0;
+};
+
+BOOL CALLBACK AnswerBoxOf(HWND window, LPARAM data) {
+    auto* const run = reinterpret_cast<std::pair<DWORD, DebuggedRun*>*>(data);
+    DWORD process = 0;
+    GetWindowThreadProcessId(window, &process);
+    char name[16] = {};
+    GetClassNameA(window, name, sizeof name);
+    if (process == run->first && IsWindowVisible(window) && std::strcmp(name, "#32770") == 0) {
+        ++run->second->Boxes;
+        PostMessageA(window, WM_COMMAND, IDOK, 0);
+    }
+    return TRUE;
+}
+
+// Runs the program as a debugger runs it, for at most 20 s: every exception
+// goes to the program first; one it leaves unhandled ends it.
+DebuggedRun RunUnderDebugger(const std::string& exePath, const std::string& arguments) {
+    DebuggedRun run;
+    std::string line = "\"" + exePath + "\"" + arguments;
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, DEBUG_ONLY_THIS_PROCESS, nullptr, nullptr,
+                        &startup, &process))
+        return run;
+    run.Started = true;
+    std::pair<DWORD, DebuggedRun*> boxes{process.dwProcessId, &run};
+    for (DWORD waited = 0; !run.Ended && waited < 20000;) {
+        DEBUG_EVENT event{};
+        if (!WaitForDebugEvent(&event, 50)) {
+            waited += 50;
+            // Windows of this process that the program's calls wait for.
+            for (MSG message; PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE);) DispatchMessageA(&message);
+            EnumWindows(AnswerBoxOf, reinterpret_cast<LPARAM>(&boxes));
+            continue;
+        }
+        DWORD status = DBG_CONTINUE;
+        switch (event.dwDebugEventCode) {
+        case CREATE_PROCESS_DEBUG_EVENT:
+            if (event.u.CreateProcessInfo.hFile != nullptr) CloseHandle(event.u.CreateProcessInfo.hFile);
+            break;
+        case LOAD_DLL_DEBUG_EVENT:
+            if (event.u.LoadDll.hFile != nullptr) CloseHandle(event.u.LoadDll.hFile);
+            break;
+        case EXCEPTION_DEBUG_EVENT: {
+            const DWORD code = event.u.Exception.ExceptionRecord.ExceptionCode;
+            // The system's breakpoint at the start is the debugger's.
+            if (code == EXCEPTION_BREAKPOINT) break;
+            status = DBG_EXCEPTION_NOT_HANDLED;
+            if (event.u.Exception.dwFirstChance == 0) {
+                run.LastChance = code;
+                TerminateProcess(process.hProcess, 0xDEB);
+            }
+            break;
+        }
+        case EXIT_PROCESS_DEBUG_EVENT:
+            run.Ended = true;
+            run.ExitCode = event.u.ExitProcess.dwExitCode;
+            break;
+        default:
+            break;
+        }
+        ContinueDebugEvent(event.dwProcessId, event.dwThreadId, status);
+    }
+    if (!run.Ended) TerminateProcess(process.hProcess, 0xDEB);
+    DebugActiveProcessStop(process.dwProcessId);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    return run;
+}
+
+// Under a debugger an error raised is thrown on, where a developer wants
+// it: no report, and the runtime ends the program, which faults nowhere.
+TEST_F(ErrorReport, UnderADebuggerAnErrorIsThrownOn) {
+    const InjectedFailure injected("CreateWindowExA@1");
+    const DebuggedRun run = RunUnderDebugger(FaultsBuildPath(), "");
+    ASSERT_TRUE(run.Started && run.Ended) << "the program did not start or did not end";
+    EXPECT_EQ(run.Boxes, 0);
+    EXPECT_EQ(run.LastChance, 0u) << std::hex << "exception " << run.LastChance << " left to the debugger";
+    EXPECT_NE(run.ExitCode, 0u) << "the run ended as if nothing failed";
+}
+
 // The stack protector's guard is the exe's own, seeded at start from what
 // differs between processes: two runs of the probe end with it (folded to
 // 32 bits) as exit code, and neither is the zero of a guard never seeded.
