@@ -18,6 +18,10 @@
 //   CreateFileMappingA          no mapping (ERROR_NOT_ENOUGH_MEMORY)
 //   MapViewOfFile               no view (ERROR_NOT_ENOUGH_MEMORY)
 //   CreateFileA, CreateFileW    the name is taken (ERROR_FILE_EXISTS)
+//   DeniedCreateFileA           CreateFileA refused (ERROR_ACCESS_DENIED), as
+//                               in a folder the user may not write to
+//   GetFileAttributesA          the attributes cannot be read
+//                               (ERROR_ACCESS_DENIED)
 //   LoadLibraryExW              the flags are rejected (ERROR_INVALID_PARAMETER),
 //                               as Windows 7 without the update that added
 //                               LOAD_LIBRARY_SEARCH_SYSTEM32 rejects them
@@ -55,6 +59,8 @@ enum Stub {
     ViewStub,
     CreateFileAStub,
     CreateFileWStub,
+    DeniedCreateFileAStub,
+    AttributesStub,
     LibraryStub,
     WriteStub,
     ReadStub,
@@ -88,6 +94,7 @@ decltype(&GlobalLock) realGlobalLock;
 decltype(&CreateFileMappingA) realCreateFileMappingA;
 decltype(&CreateFileA) realCreateFileA;
 decltype(&CreateFileW) realCreateFileW;
+decltype(&GetFileAttributesA) realGetFileAttributesA;
 decltype(&LoadLibraryExW) realLoadLibraryExW;
 decltype(&WriteFile) realWriteFile;
 decltype(&ReadFile) realReadFile;
@@ -159,6 +166,23 @@ HANDLE WINAPI FailingCreateFileW(LPCWSTR name, DWORD access, DWORD share, LPSECU
         return INVALID_HANDLE_VALUE;
     }
     return realCreateFileW(name, access, share, security, disposition, attributes, templateFile);
+}
+
+HANDLE WINAPI DeniedCreateFileA(LPCSTR name, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES security,
+                                DWORD disposition, DWORD attributes, HANDLE templateFile) {
+    if (Fails(DeniedCreateFileAStub)) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return INVALID_HANDLE_VALUE;
+    }
+    return realCreateFileA(name, access, share, security, disposition, attributes, templateFile);
+}
+
+DWORD WINAPI FailingGetFileAttributesA(LPCSTR name) {
+    if (Fails(AttributesStub)) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return INVALID_FILE_ATTRIBUTES;
+    }
+    return realGetFileAttributesA(name);
 }
 
 HMODULE WINAPI FailingLoadLibraryExW(LPCWSTR name, HANDLE file, DWORD flags) {
@@ -289,6 +313,10 @@ struct Injection {
              reinterpret_cast<Function*>(&realCreateFileA)},
             {"CreateFileW", CreateFileWStub, reinterpret_cast<Function>(&FailingCreateFileW),
              reinterpret_cast<Function*>(&realCreateFileW)},
+            {"DeniedCreateFileA", DeniedCreateFileAStub, reinterpret_cast<Function>(&DeniedCreateFileA),
+             reinterpret_cast<Function*>(&realCreateFileA)},
+            {"GetFileAttributesA", AttributesStub, reinterpret_cast<Function>(&FailingGetFileAttributesA),
+             reinterpret_cast<Function*>(&realGetFileAttributesA)},
             {"LoadLibraryExW", LibraryStub, reinterpret_cast<Function>(&FailingLoadLibraryExW),
              reinterpret_cast<Function*>(&realLoadLibraryExW)},
             {"MapViewOfFile", ViewStub, reinterpret_cast<Function>(&FailingMapViewOfFile),
@@ -324,8 +352,11 @@ struct Injection {
             for (const auto& f : functions) {
                 if (std::strcmp(f.Name, entry) != 0) continue;
                 plans[f.Which] = {std::atoi(at + 1), once, 0};
-                // The dirty memory comes from the same import.
-                const char* const imported = f.Which == DirtyAllocStub ? "GlobalAlloc" : f.Name;
+                // The dirty memory and the denied file come from the same
+                // imports.
+                const char* const imported = f.Which == DirtyAllocStub          ? "GlobalAlloc"
+                                             : f.Which == DeniedCreateFileAStub ? "CreateFileA"
+                                                                                : f.Name;
                 // A name the exe does not import fails the run at once: the
                 // scenario would pass without its failure.
                 if (!Redirect(imported, f.Stub, f.Real)) ExitProcess(86);
