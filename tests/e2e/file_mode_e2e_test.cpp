@@ -368,6 +368,16 @@ std::vector<FileScenario> Scenarios() {
          {Confirm("%D%y.txt", "%D%y.html"), noTitle,
           Report("Exception", SaveDialogFailedMessage(ERROR_INVALID_PARAMETER))},
          1, {{"y.html", std::nullopt}}, false, "", "", "", 0, "LoadLibraryExW#1,GetSystemDirectoryW@1"},
+        // Only a name taken is worth another try; a folder that refuses the
+        // first temporary file refuses them all.
+        {"a temporary file refused: the report at once, no other name tried", {{"q.txt", "q"}}, " \"%D%q.txt\"",
+         {Confirm("%D%q.txt", "%D%q.html"), noTitle, Save(),
+          Report("EFCreateError", "ファイル %D%q.html を作成できません")},
+         1, {{"q.html", std::nullopt}}, false, "", "", "", 0, "DeniedCreateFileA#2"},
+        {"a target whose presence cannot be told: the report, no page", {{"g.txt", "g"}}, " \"%D%g.txt\"",
+         {Confirm("%D%g.txt", "%D%g.html"), noTitle, Save(),
+          Report("EFCreateError", "ファイル %D%g.html を作成できません")},
+         1, {{"g.html", std::nullopt}}, false, "", "", "", 0, "GetFileAttributesA@1"},
     };
     // clang-format on
 }
