@@ -122,6 +122,31 @@ TEST_F(WesternSystem, FileWithAJapaneseName) {
     DeleteFileW(output.c_str());
 }
 
+// The old page under a Japanese name goes to a backup beside it, made in
+// UTF-16, which is removed once the new page is in place: nothing is left
+// beside the page.
+TEST_F(WesternSystem, AJapaneseNamedPageReplacedLeavesNothingBeside) {
+    const std::wstring source = WorkFolder() + W(u"置換.txt");
+    const std::wstring output = WorkFolder() + W(u"置換.html");
+    ASSERT_NO_FATAL_FAILURE(WriteBytes(source, "new\r\n"));
+    ASSERT_NO_FATAL_FAILURE(WriteBytes(output, "old"));
+    const RunResult run = RunBrhtmlW(L" \"" + source + L"\"", SavingAs("", NoToTheTitle));
+    ASSERT_EQ(RunFaults(run, 0), "");
+    ASSERT_EQ(run.Boxes.size(), 4u);  // the confirmation, the title, the dialog, its overwrite question
+    EXPECT_EQ(ReadWholeFile(output), std::optional<std::string>(Utf8Page(U8(u8"置換.txt"), "new<br>\r\n")));
+    std::vector<std::wstring> beside;
+    WIN32_FIND_DATAW found;
+    if (const HANDLE search = FindFirstFileW((WorkFolder() + L"~*").c_str(), &found); search != INVALID_HANDLE_VALUE) {
+        do beside.push_back(found.cFileName);
+        while (FindNextFileW(search, &found));
+        FindClose(search);
+    }
+    for (const std::wstring& name : beside) DeleteFileW((WorkFolder() + name).c_str());
+    EXPECT_TRUE(beside.empty()) << Units(beside.front());
+    DeleteFileW(source.c_str());
+    DeleteFileW(output.c_str());
+}
+
 TEST_F(WesternSystem, ReportNamesAMissingFile) {
     const std::wstring source = WorkFolder() + W(u"無い.txt");
     const RunResult run = RunBrhtmlW(L" \"" + source + L"\"", Script({IDYES, IDOK}));
