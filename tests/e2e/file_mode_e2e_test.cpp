@@ -368,6 +368,12 @@ std::vector<FileScenario> Scenarios() {
          {Confirm("%D%y.txt", "%D%y.html"), noTitle,
           Report("Exception", SaveDialogFailedMessage(ERROR_INVALID_PARAMETER))},
          1, {{"y.html", std::nullopt}}, false, "", "", "", 0, "LoadLibraryExW#1,GetSystemDirectoryW@1"},
+        // The third lookup, after SetDefaultDllDirectories and
+        // GetSaveFileNameW: a library without it is no dialog's.
+        {"a dialog library without CommDlgExtendedError: the report with the system's code", {{"e.txt", "e"}},
+         " \"%D%e.txt\"",
+         {Confirm("%D%e.txt", "%D%e.html"), noTitle, Report("Exception", SaveDialogFailedMessage(ERROR_PROC_NOT_FOUND))},
+         1, {{"e.html", std::nullopt}}, false, "", "", "", 0, "GetProcAddress#3"},
         // Only a name taken is worth another try; a folder that refuses the
         // first temporary file refuses them all.
         {"a temporary file refused: the report at once, no other name tried", {{"q.txt", "q"}}, " \"%D%q.txt\"",

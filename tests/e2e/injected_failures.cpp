@@ -36,6 +36,8 @@
 //   GetSystemDirectoryW         the system folder's name is too long for the
 //                               buffer: the size it needs, nothing written
 //   CreateEventA                no event (ERROR_NOT_ENOUGH_MEMORY)
+//   GetProcAddress              no such function in the module
+//                               (ERROR_PROC_NOT_FOUND)
 //   MultiByteToWideChar         code page 932 is not installed
 //                               (ERROR_INVALID_PARAMETER), as on a Windows
 //                               without its East Asian languages; other
@@ -68,6 +70,7 @@ enum Stub {
     SetDataStub,
     SystemDirectoryStub,
     EventStub,
+    ProcedureStub,
     CodePageStub,
     FormatAvailableStub,
     StubCount
@@ -102,6 +105,7 @@ decltype(&FlushFileBuffers) realFlushFileBuffers;
 decltype(&SetClipboardData) realSetClipboardData;
 decltype(&GetSystemDirectoryW) realGetSystemDirectoryW;
 decltype(&CreateEventA) realCreateEventA;
+decltype(&GetProcAddress) realGetProcAddress;
 decltype(&MultiByteToWideChar) realMultiByteToWideChar;
 decltype(&IsClipboardFormatAvailable) realIsClipboardFormatAvailable;
 
@@ -240,6 +244,14 @@ HANDLE WINAPI FailingCreateEventA(LPSECURITY_ATTRIBUTES security, BOOL manualRes
     return realCreateEventA(security, manualReset, initialState, name);
 }
 
+FARPROC WINAPI FailingGetProcAddress(HMODULE module, LPCSTR name) {
+    if (Fails(ProcedureStub)) {
+        SetLastError(ERROR_PROC_NOT_FOUND);
+        return nullptr;
+    }
+    return realGetProcAddress(module, name);
+}
+
 int WINAPI FailingMultiByteToWideChar(UINT codePage, DWORD flags, LPCCH bytes, int count, LPWSTR units, int size) {
     if (codePage == 932 && Fails(CodePageStub)) {
         SetLastError(ERROR_INVALID_PARAMETER);
@@ -333,6 +345,8 @@ struct Injection {
              reinterpret_cast<Function*>(&realGetSystemDirectoryW)},
             {"CreateEventA", EventStub, reinterpret_cast<Function>(&FailingCreateEventA),
              reinterpret_cast<Function*>(&realCreateEventA)},
+            {"GetProcAddress", ProcedureStub, reinterpret_cast<Function>(&FailingGetProcAddress),
+             reinterpret_cast<Function*>(&realGetProcAddress)},
             {"MultiByteToWideChar", CodePageStub, reinterpret_cast<Function>(&FailingMultiByteToWideChar),
              reinterpret_cast<Function*>(&realMultiByteToWideChar)},
             {"IsClipboardFormatAvailable", FormatAvailableStub,
