@@ -316,9 +316,12 @@ std::vector<FileScenario> Scenarios() {
           Save()},
          0, {{"be.html", Page("be.txt", U8(u8"ｱｲｳ http://x.jp/ é"), "UTF-8")}}},
         // Read through several views of the file, the first from its third
-        // byte (after the two that tell UTF-16), the last cut short.
+        // byte (after the two that tell UTF-16), the last cut short. Only
+        // those two bytes are read with ReadFile, made to give half from its
+        // second call on.
         {"a file of 9 MiB read through views", {{"big.txt", bigText}}, " \"%D%big.txt\"",
-         {Confirm("%D%big.txt", "%D%big.html"), noTitle, Save()}, 0, {{"big.html", Page("big.txt", bigText)}}},
+         {Confirm("%D%big.txt", "%D%big.html"), noTitle, Save()}, 0, {{"big.html", Page("big.txt", bigText)}}, false,
+         "", "", "", 0, "ReadFile@2"},
         {"a UTF-16 file of 9 MiB made UTF-8 in place", {{"big16.txt", Utf16File(bigUnicode.Units, false)}},
          " \"%D%big16.txt\"", {Confirm("%D%big16.txt", "%D%big16.html"), noTitle, Save()}, 0,
          {{"big16.html", Page("big16.txt", bigUnicode.Utf8, "UTF-8")}}},
@@ -349,11 +352,6 @@ std::vector<FileScenario> Scenarios() {
         {"a read that gives half the bytes asked for: the read error, no page", {{"s.txt", "short"}}, " \"%D%s.txt\"",
          {Confirm("%D%s.txt", "%D%s.html"), Report("EReadError", ReadErrorMessage)}, 1, {{"s.html", std::nullopt}},
          false, "", "", "", 0, "ReadFile@1"},
-        // Only the two bytes that tell UTF-16 are read with ReadFile; the
-        // views give the rest.
-        {"a file of 9 MiB read through views: no read after the first", {{"r.txt", bigText}}, " \"%D%r.txt\"",
-         {Confirm("%D%r.txt", "%D%r.html"), noTitle, Save()}, 0, {{"r.html", Page("r.txt", bigText)}}, false, "", "",
-         "", 0, "ReadFile@2"},
         {"written bytes that never reach the disk: the write error, no page", {{"f.txt", "f"}}, " \"%D%f.txt\"",
          {Confirm("%D%f.txt", "%D%f.html"), noTitle, Save(), Report("EWriteError", WriteErrorMessage)}, 1,
          {{"f.html", std::nullopt}}, false, "", "", "", 0, "FlushFileBuffers@1"},
