@@ -20,6 +20,9 @@ inline constexpr std::u16string_view HtmlOfferQuestion =
 inline constexpr std::u16string_view TitleQuestion =
     u"タイトルをフルパスのファイル名にしますか？なお、\"いいえ\"を選択した場合、ファイル名のみになります。";
 inline constexpr std::u16string_view SaveDialogTitle = u"名前を付けて保存";
+inline constexpr std::u16string_view ErrorReportCaption = u"アプリケーション エラー";
+inline constexpr std::u16string_view FixedErrorReport =
+    u"エラーが発生しましたが、その内容を表示できません。\r\nメモリが足りない可能性があります。";
 
 // The question about a URL, its href form on a line of its own.
 inline std::u16string UrlQuestion(std::u16string_view href) {

@@ -96,6 +96,9 @@ std::vector<Scenario> Scenarios() {
         {"spaced start marker", "",
          {{CF_TEXT, "plain"}, {html, HtmlData("<!--StartFragment -->y<!--EndFragment-->")}},
          {Ask(HtmlOfferQuestion, IDYES)}, 0, "y"},
+        {"a fragment of one letter goes out as the ANSI text it is", "",
+         {{CF_TEXT, "plain"}, {html, HtmlData("<!--StartFragment-->x<!--EndFragment-->")}},
+         {Ask(HtmlOfferQuestion, IDYES)}, 0, "x"},
         {"empty fragment is written", "",
          {{CF_TEXT, "plain"}, {html, HtmlData("<!--StartFragment--><!--EndFragment-->")}},
          {Ask(HtmlOfferQuestion, IDYES)}, 0, ""},
@@ -135,6 +138,9 @@ std::vector<Scenario> Scenarios() {
          {Report(AccessViolationMessage, "EAccessViolation")}, 1, std::nullopt, 0, "IsClipboardFormatAvailable@1"},
         {"the clipboard's text cannot be locked: the report, the clipboard as it was", "", {{CF_TEXT, "a\nb"}},
          {Report(ClipboardTextUnavailableMessage)}, 1, std::nullopt, 0, "GlobalLock@1"},
+        {"memory for the locale that cannot be locked: the report, the clipboard as it was", "", {{CF_TEXT, "a\nb"}},
+         {Ask(LineBreakQuestion, IDYES), Report(OutOfMemoryMessage, "EOutOfMemory")}, 1, std::nullopt, 0,
+         "GlobalLock#3"},
         {"memory for the converted text that cannot be locked: the report, the clipboard as it was", "",
          {{CF_TEXT, "a line long enough for memory of its own\n"}},
          {Ask(LineBreakQuestion, IDYES), Report(OutOfMemoryMessage, "EOutOfMemory")}, 1, std::nullopt, 0,
@@ -144,6 +150,16 @@ std::vector<Scenario> Scenarios() {
         {"a Unicode text that cannot be locked: the ANSI text is converted", "",
          {{CF_UNICODETEXT, std::string("a\0\n\0b\0", 6)}}, {Ask(LineBreakQuestion, IDYES)}, 0, "a<br>\r\nb", 0,
          "GlobalLock#2"},
+        // The thread that would report a stack overflow waits for an event
+        // that could not be made: without it, nothing is reported at all.
+        {"no event for reporting a stack overflow: the run as ever", "", {{CF_TEXT, "a\nb"}},
+         {Ask(LineBreakQuestion, IDYES)}, 0, "a<br>\r\nb", 0, "CreateEventA@1"},
+        // Code page 932 missing: the program's texts are shown through the
+        // ANSI code page, here 932 itself.
+        {"no code page 932 installed: the boxes through the ANSI code page", "", {{CF_TEXT, sample}},
+         {Ask(LineBreakQuestion, IDYES), UrlAsk("http://example.com/a", IDYES)}, 0,
+         "Line one<br>\r\nsee <a href=\"http://example.com/a\">http://example.com/a</a><br>\r\nline three", 0,
+         "MultiByteToWideChar@1"},
         // Memory as it may come, holding what it held before: the text put
         // ends at its NUL all the same, copied or made in that memory.
         {"memory that held something: a short text still ends at its NUL", "", {{CF_TEXT, "a\nb"}},
@@ -274,7 +290,15 @@ TEST_P(ClipboardScenario, Runs) {
         EXPECT_EQ(ClipboardFormats(), formatsBefore);
         return;
     }
-    EXPECT_EQ(Hex(TextOf(ClipboardData(CF_TEXT))), Hex(*s.Result));
+    const std::optional<std::string> written = ClipboardData(CF_TEXT);
+    EXPECT_EQ(Hex(TextOf(written)), Hex(*s.Result));
+    // The memory after the text's NUL holds nothing, whatever it held
+    // before: no other data goes out with the text.
+    if (written) {
+        const std::size_t end = written->find('\0');
+        EXPECT_TRUE(end == std::string::npos || written->find_first_not_of('\0', end) == std::string::npos)
+            << Hex(*written);
+    }
     // Written as the ANSI text it is: the system lists the format a text
     // was written in before those it derives from it.
     const std::vector<UINT> formatsAfter = ClipboardFormats();
@@ -287,6 +311,8 @@ TEST_P(ClipboardScenario, Runs) {
     }
     const std::optional<std::string> locale = ClipboardData(CF_LOCALE);
     ASSERT_TRUE(locale.has_value());
+    // One LCID, as readers of the format take it.
+    ASSERT_EQ(locale->size(), sizeof(LCID));
     LCID lcid = 0;
     std::memcpy(&lcid, locale->data(), sizeof lcid);
     EXPECT_EQ(lcid, 0x411u) << "the locale of code page 932";
@@ -344,6 +370,8 @@ TEST_F(ClipboardMode, UnicodeText) {
          u"a\xD800" u"b<br>\r\n", std::nullopt},
         {"Japanese text the code page holds: CF_TEXT as before", {UnicodeText(u"日本語 ソフト\r\n")},
          {Ask(LineBreakQuestion, IDYES)}, std::nullopt, "日本語 ソフト<br>\r\n"},
+        {"one character the code page holds: CF_TEXT as before", {UnicodeText(u"日")},
+         {Ask(LineBreakQuestion, IDYES)}, std::nullopt, "日"},
         {"declined: nothing changes", {UnicodeText(u"😀 한\r\n")}, {Ask(LineBreakQuestion, IDNO)}, std::nullopt,
          std::nullopt},
         {"a fragment with emoji and hangul",
@@ -390,6 +418,46 @@ TEST_F(ClipboardMode, UnicodeTextOfTheResultIsRight) {
     const std::u16string want = u"日本語";
     ASSERT_GE(unicode->size(), want.size() * 2);
     EXPECT_EQ(std::memcmp(unicode->data(), want.data(), want.size() * 2), 0);
+}
+
+// The emptied clipboard refuses the converted text (faults/brhtml.exe, the
+// first SetClipboardData failing): what the run read goes back byte for
+// byte, in its place at the front, and the report names what did not.
+TEST_F(ClipboardMode, ATextTheClipboardRefusesLeavesWhatWasRead) {
+    SkipWithout({Premise::JapaneseUserLocale});
+    if (IsSkipped()) return;
+    // A name of one letter is a name all the same.
+    const UINT oneLetter = RegisterClipboardFormatA("Z");
+    ASSERT_NE(oneLetter, 0u);
+    const struct {
+        const char* Shows;
+        std::vector<ClipFormat> Clipboard;
+        std::string Message;
+    } cases[] = {
+        {"the text alone: all of it back", {{CF_TEXT, "a\nb"}}, ClipboardSetFailedMessage},
+        {"a format the run did not read is lost, by name",
+         {{CF_TEXT, "a\nb"}, {oneLetter, "data"}},
+         ClipboardDataLostMessage({"Z"})},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Shows);
+        ASSERT_TRUE(PutClipboard(c.Clipboard)) << "the clipboard could not be prepared";
+        const std::optional<std::string> textBefore = ClipboardData(CF_TEXT);
+        ASSERT_TRUE(textBefore.has_value());
+        std::optional<InjectedFailure> injected;
+        injected.emplace("SetClipboardData#1");
+        const RunResult run = RunExe(FaultsBuildPath(), "", Script({IDYES, IDOK}));
+        injected.reset();
+        ASSERT_EQ(RunFaults(run, 1), "");
+        ASSERT_EQ(run.Boxes.size(), 2u);
+        CheckBox(Ask(LineBreakQuestion, IDYES), run.Boxes[0]);
+        CheckBox(Report(c.Message), run.Boxes[1]);
+        EXPECT_EQ(Hex(ClipboardData(CF_TEXT).value_or("<none>")), Hex(*textBefore));
+        const std::vector<UINT> formats = ClipboardFormats();
+        EXPECT_TRUE(!formats.empty() && formats.front() == CF_TEXT)
+            << "format " << (formats.empty() ? 0 : formats.front()) << " first";
+        EXPECT_EQ(ClipboardData(oneLetter), std::nullopt);
+    }
 }
 
 // Listing the formats once per format made a full clipboard hang the run
@@ -505,6 +573,8 @@ struct FaultCase {
     // user, as no destructor will. (Wine 8 shows it free at the box even
     // when the filter leaves it open.)
     bool ClipboardFreeAtBox;
+    const char* Offset = nullptr;  // nothing: any eight hex digits
+    const char* Inject = nullptr;  // a call of the probe's own made to fail
 };
 
 // The program that faults on purpose: BRHTML_FAULT_PROBE_EXE, else the one
@@ -523,6 +593,15 @@ const FaultCase FaultCases[] = {
     // Every allocation failing while the report is built ends in the fixed
     // report, not in a second, foreign error.
     {"a failure while reporting gives the fixed report", " report", nullptr, "", "", false},
+    {"a processor fault whose report cannot be built gives the fixed report", " nomemory", nullptr, "", "", false},
+    {"a stack overflow whose report cannot be built gives the fixed report", " stack nomemory", nullptr, "", "", false},
+    // An address in no module is told as the program's, at its start.
+    // Made at start-up through the ANSI code page when code page 932 is
+    // missing.
+    {"without code page 932 the fixed report comes through the ANSI code page", " report", nullptr, "", "", false,
+     nullptr, "MultiByteToWideChar@1"},
+    {"a fault outside every module: the program at offset 0", " nowhere", "EAccessViolation", AccessViolationMessage,
+     "fault_probe.exe", true, "00000000"},
 };
 
 TEST_F(ErrorReport, FaultsAreReported) {
@@ -530,10 +609,13 @@ TEST_F(ErrorReport, FaultsAreReported) {
         SCOPED_TRACE(c.Shows);
         std::vector<bool> clipboardFree;
         int answered = 0;
+        std::optional<InjectedFailure> injected;
+        if (c.Inject != nullptr) injected.emplace(c.Inject);
         const RunResult run = RunExe(FaultProbePath(), c.Argument, [&](const Box&, HWND) {
             clipboardFree.push_back(ClipboardIsFree());
             return answered++ == 0 ? IDOK : Unscripted;
         });
+        injected.reset();
         EXPECT_EQ(RunFaults(run, 1), "");
         if (run.Boxes.size() != 1u) {
             ADD_FAILURE() << run.Boxes.size() << " boxes instead of one report";
@@ -541,19 +623,119 @@ TEST_F(ErrorReport, FaultsAreReported) {
         }
         EXPECT_EQ(Hex(run.Boxes[0].Caption), Hex(ErrorReportCaption));
         EXPECT_EQ(run.Boxes[0].Buttons, (std::vector<int>{IDOK}));
-        if (c.Kind != nullptr)
-            ExpectReportText(c.Kind, c.Message, run.Boxes[0].Text, c.Module);
-        else
+        if (c.Kind == nullptr) {
             EXPECT_EQ(Hex(run.Boxes[0].Text), Hex(FixedErrorReport));
+        } else {
+            ExpectReportText(c.Kind, c.Message, run.Boxes[0].Text, c.Module);
+        }
+        if (c.Offset != nullptr) {
+            const std::string& text = run.Boxes[0].Text;
+            const std::size_t at = text.find(" の ");
+            EXPECT_EQ(at == std::string::npos ? "" : text.substr(at + std::strlen(" の "), 8), c.Offset) << Hex(text);
+        }
         if (c.ClipboardFreeAtBox) {
             EXPECT_EQ(clipboardFree, (std::vector<bool>{true}));
         }
     }
 }
 
+// What a program did under a debugger (this process): the exception that
+// reached the debugger after the program's own handlers, and how many
+// boxes it showed meanwhile.
+struct DebuggedRun {
+    bool Started = false;
+    bool Ended = false;
+    DWORD LastChance = 0;  // the code of the exception the program left to the debugger; 0: none
+    DWORD ExitCode = 0;
+    int Boxes = 0;
+};
+
+BOOL CALLBACK AnswerBoxOf(HWND window, LPARAM data) {
+    auto* const run = reinterpret_cast<std::pair<DWORD, DebuggedRun*>*>(data);
+    DWORD process = 0;
+    GetWindowThreadProcessId(window, &process);
+    char name[16] = {};
+    GetClassNameA(window, name, sizeof name);
+    if (process == run->first && IsWindowVisible(window) && std::strcmp(name, "#32770") == 0) {
+        ++run->second->Boxes;
+        PostMessageA(window, WM_COMMAND, IDOK, 0);
+    }
+    return TRUE;
+}
+
+// Runs the program as a debugger runs it, for at most 20 s: every exception
+// goes to the program first; one it leaves unhandled ends it.
+DebuggedRun RunUnderDebugger(const std::string& exePath, const std::string& arguments) {
+    DebuggedRun run;
+    std::string line = "\"" + exePath + "\"" + arguments;
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, DEBUG_ONLY_THIS_PROCESS, nullptr, nullptr,
+                        &startup, &process))
+        return run;
+    run.Started = true;
+    std::pair<DWORD, DebuggedRun*> boxes{process.dwProcessId, &run};
+    for (DWORD waited = 0; !run.Ended && waited < 20000;) {
+        DEBUG_EVENT event{};
+        if (!WaitForDebugEvent(&event, 50)) {
+            waited += 50;
+            // Windows of this process that the program's calls wait for.
+            for (MSG message; PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE);) DispatchMessageA(&message);
+            EnumWindows(AnswerBoxOf, reinterpret_cast<LPARAM>(&boxes));
+            continue;
+        }
+        DWORD status = DBG_CONTINUE;
+        switch (event.dwDebugEventCode) {
+        case CREATE_PROCESS_DEBUG_EVENT:
+            if (event.u.CreateProcessInfo.hFile != nullptr) CloseHandle(event.u.CreateProcessInfo.hFile);
+            break;
+        case LOAD_DLL_DEBUG_EVENT:
+            if (event.u.LoadDll.hFile != nullptr) CloseHandle(event.u.LoadDll.hFile);
+            break;
+        case EXCEPTION_DEBUG_EVENT: {
+            const DWORD code = event.u.Exception.ExceptionRecord.ExceptionCode;
+            // The system's breakpoint at the start is the debugger's.
+            if (code == EXCEPTION_BREAKPOINT) break;
+            status = DBG_EXCEPTION_NOT_HANDLED;
+            if (event.u.Exception.dwFirstChance == 0) {
+                run.LastChance = code;
+                TerminateProcess(process.hProcess, 0xDEB);
+            }
+            break;
+        }
+        case EXIT_PROCESS_DEBUG_EVENT:
+            run.Ended = true;
+            run.ExitCode = event.u.ExitProcess.dwExitCode;
+            break;
+        default:
+            break;
+        }
+        ContinueDebugEvent(event.dwProcessId, event.dwThreadId, status);
+    }
+    if (!run.Ended) TerminateProcess(process.hProcess, 0xDEB);
+    DebugActiveProcessStop(process.dwProcessId);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    return run;
+}
+
+// Under a debugger an error raised is thrown on, where a developer wants
+// it: no report, and the runtime ends the program, which faults nowhere.
+TEST_F(ErrorReport, UnderADebuggerAnErrorIsThrownOn) {
+    const InjectedFailure injected("CreateWindowExA@1");
+    const DebuggedRun run = RunUnderDebugger(FaultsBuildPath(), "");
+    ASSERT_TRUE(run.Started && run.Ended) << "the program did not start or did not end";
+    EXPECT_EQ(run.Boxes, 0);
+    EXPECT_EQ(run.LastChance, 0u) << std::hex << "exception " << run.LastChance << " left to the debugger";
+    EXPECT_NE(run.ExitCode, 0u) << "the run ended as if nothing failed";
+}
+
 // The stack protector's guard is the exe's own, seeded at start from what
 // differs between processes: two runs of the probe end with it (folded to
 // 32 bits) as exit code, and neither is the zero of a guard never seeded.
+// Its low byte is zero, a terminator that stops a string copy run over it
+// and a string read of it.
 TEST_F(ErrorReport, StackGuardIsSeededInEachProcess) {
     std::vector<DWORD> guards;
     for (int i = 0; i < 2; ++i) {
@@ -564,6 +746,8 @@ TEST_F(ErrorReport, StackGuardIsSeededInEachProcess) {
     }
     EXPECT_NE(guards[0], 0u);
     EXPECT_NE(guards[1], 0u);
+    EXPECT_EQ(guards[0] & 0xFF, 0u) << std::hex << guards[0];
+    EXPECT_EQ(guards[1] & 0xFF, 0u) << std::hex << guards[1];
     EXPECT_NE(guards[0], guards[1]) << "the same guard in two processes";
 }
 

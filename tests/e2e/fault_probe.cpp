@@ -4,11 +4,14 @@
 // access violation; "stack", a stack overflow; "report", an error raised
 // while every allocation fails, so that the report itself cannot be built;
 // "inpage", the in-page error of a file read through a view whose medium
-// failed; "smash", a write past the end of a local array.
+// failed; "smash", a write past the end of a local array; "nowhere", a
+// call to an address that lies in no module. With "nomemory" besides, every
+// allocation fails from just before the fault on, so that the report of an
+// access violation or a stack overflow cannot be built.
 // The probe loads detach_mark.dll from its own folder first, whose
 // detach code leaves a mark when the process ends through ExitProcess.
 // "guard" fails nothing: the probe ends at once with the stack protector's
-// guard, folded to 32 bits, as its exit code.
+// guard, folded to 32 bits with its low byte kept, as its exit code.
 
 #include <windows.h>
 
@@ -47,6 +50,9 @@ int Overflow(int depth) {
 }
 int (*volatile smash)(int) = Smash;
 
+// An address below every module's, where no code is.
+void (*volatile nowhere)() = reinterpret_cast<void (*)()>(std::uintptr_t{0x10});
+
 }  // namespace
 
 // The guard the canaries are checked against (src/win32/stack_guard.cpp).
@@ -63,7 +69,8 @@ void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR commandLine, int) {
     if (std::strstr(commandLine, "guard") != nullptr)
-        return static_cast<int>(static_cast<std::uint32_t>(__stack_chk_guard ^ (__stack_chk_guard >> 32)));
+        return static_cast<int>(static_cast<std::uint32_t>(__stack_chk_guard) ^
+                                (static_cast<std::uint32_t>(__stack_chk_guard >> 32) & ~std::uint32_t{0xFF}));
     brhtml::InstallFaultReport();
     char path[MAX_PATH + sizeof "detach_mark.dll"] = {};
     const DWORD length = GetModuleFileNameA(nullptr, path, MAX_PATH);
@@ -80,7 +87,9 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR commandLine, int) {
         if (!held) Sleep(20);
     }
     if (!held) return 3;
+    if (std::strstr(commandLine, "nomemory") != nullptr) failAllocations = true;
     if (std::strstr(commandLine, "stack") != nullptr) return Overflow(0);
+    if (std::strstr(commandLine, "nowhere") != nullptr) nowhere();
     if (std::strstr(commandLine, "smash") != nullptr) return smash(64);
     if (std::strstr(commandLine, "inpage") != nullptr) {
         const ULONG_PTR information[] = {0, 0, static_cast<ULONG_PTR>(0xC000009DL)};  // read, address, device gone
@@ -95,7 +104,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR commandLine, int) {
             ExitProcess(1);
         }
     }
-    volatile int* volatile nowhere = nullptr;
-    *nowhere = 1;
+    volatile int* volatile nothing = nullptr;
+    *nothing = 1;
     return 0;
 }

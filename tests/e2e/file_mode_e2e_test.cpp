@@ -316,9 +316,12 @@ std::vector<FileScenario> Scenarios() {
           Save()},
          0, {{"be.html", Page("be.txt", U8(u8"ｱｲｳ http://x.jp/ é"), "UTF-8")}}},
         // Read through several views of the file, the first from its third
-        // byte (after the two that tell UTF-16), the last cut short.
+        // byte (after the two that tell UTF-16), the last cut short. Only
+        // those two bytes are read with ReadFile, made to give half from its
+        // second call on.
         {"a file of 9 MiB read through views", {{"big.txt", bigText}}, " \"%D%big.txt\"",
-         {Confirm("%D%big.txt", "%D%big.html"), noTitle, Save()}, 0, {{"big.html", Page("big.txt", bigText)}}},
+         {Confirm("%D%big.txt", "%D%big.html"), noTitle, Save()}, 0, {{"big.html", Page("big.txt", bigText)}}, false,
+         "", "", "", 0, "ReadFile@2"},
         {"a UTF-16 file of 9 MiB made UTF-8 in place", {{"big16.txt", Utf16File(bigUnicode.Units, false)}},
          " \"%D%big16.txt\"", {Confirm("%D%big16.txt", "%D%big16.html"), noTitle, Save()}, 0,
          {{"big16.html", Page("big16.txt", bigUnicode.Utf8, "UTF-8")}}},
@@ -346,6 +349,39 @@ std::vector<FileScenario> Scenarios() {
         {"a temporary name taken: the next is tried, the page written", {{"n.txt", "n"}}, " \"%D%n.txt\"",
          {Confirm("%D%n.txt", "%D%n.html"), noTitle, Save()}, 0, {{"n.html", Page("n.txt", "n")}}, false, "", "", "",
          0, "CreateFileA#2"},
+        {"a read that gives half the bytes asked for: the read error, no page", {{"s.txt", "short"}}, " \"%D%s.txt\"",
+         {Confirm("%D%s.txt", "%D%s.html"), Report("EReadError", ReadErrorMessage)}, 1, {{"s.html", std::nullopt}},
+         false, "", "", "", 0, "ReadFile@1"},
+        {"written bytes that never reach the disk: the write error, no page", {{"f.txt", "f"}}, " \"%D%f.txt\"",
+         {Confirm("%D%f.txt", "%D%f.html"), noTitle, Save(), Report("EWriteError", WriteErrorMessage)}, 1,
+         {{"f.html", std::nullopt}}, false, "", "", "", 0, "FlushFileBuffers@1"},
+        {"the dialog's library that cannot be loaded at all: the report with the system's code", {{"d.txt", "d"}},
+         " \"%D%d.txt\"",
+         {Confirm("%D%d.txt", "%D%d.html"), noTitle,
+          Report("Exception", SaveDialogFailedMessage(ERROR_INVALID_PARAMETER))},
+         1, {{"d.html", std::nullopt}}, false, "", "", "", 0, "LoadLibraryExW@1"},
+        // No room in the path for the library's name: nothing is loaded from
+        // a path without the system folder.
+        {"a system folder too long to name the dialog's library in: the report", {{"y.txt", "y"}}, " \"%D%y.txt\"",
+         {Confirm("%D%y.txt", "%D%y.html"), noTitle,
+          Report("Exception", SaveDialogFailedMessage(ERROR_INVALID_PARAMETER))},
+         1, {{"y.html", std::nullopt}}, false, "", "", "", 0, "LoadLibraryExW#1,GetSystemDirectoryW@1"},
+        // The third lookup, after SetDefaultDllDirectories and
+        // GetSaveFileNameW: a library without it is no dialog's.
+        {"a dialog library without CommDlgExtendedError: the report with the system's code", {{"e.txt", "e"}},
+         " \"%D%e.txt\"",
+         {Confirm("%D%e.txt", "%D%e.html"), noTitle, Report("Exception", SaveDialogFailedMessage(ERROR_PROC_NOT_FOUND))},
+         1, {{"e.html", std::nullopt}}, false, "", "", "", 0, "GetProcAddress#3"},
+        // Only a name taken is worth another try; a folder that refuses the
+        // first temporary file refuses them all.
+        {"a temporary file refused: the report at once, no other name tried", {{"q.txt", "q"}}, " \"%D%q.txt\"",
+         {Confirm("%D%q.txt", "%D%q.html"), noTitle, Save(),
+          Report("EFCreateError", "ファイル %D%q.html を作成できません")},
+         1, {{"q.html", std::nullopt}}, false, "", "", "", 0, "DeniedCreateFileA#2"},
+        {"a target whose presence cannot be told: the report, no page", {{"g.txt", "g"}}, " \"%D%g.txt\"",
+         {Confirm("%D%g.txt", "%D%g.html"), noTitle, Save(),
+          Report("EFCreateError", "ファイル %D%g.html を作成できません")},
+         1, {{"g.html", std::nullopt}}, false, "", "", "", 0, "GetFileAttributesA@1"},
     };
     // clang-format on
 }
@@ -383,6 +419,7 @@ void CheckStep(const Step& want, const Box& got) {
         EXPECT_EQ(Hex(got.Caption), Hex(SaveDialogTitle));
         EXPECT_EQ(got.FileTypes, (std::vector<std::string>{"HTML File(*.html;*.htm;*.shtml)"}));
         EXPECT_TRUE(got.HasOwner) << "owned by the hidden application window";
+        EXPECT_FALSE(got.OwnerSeen) << "the application window is shown or has an area";
         break;
     case StepKind::Overwrite:
         // The dialog's own question, in the system's words: a message box

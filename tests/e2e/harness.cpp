@@ -178,7 +178,11 @@ Box ReadBox(HWND window) {
     Box box;
     box.CaptionW = WindowTextW(window);
     box.Caption = ToAnsi(box.CaptionW);
-    box.HasOwner = GetWindow(window, GW_OWNER) != nullptr;
+    if (const HWND owner = GetWindow(window, GW_OWNER)) {
+        box.HasOwner = true;
+        RECT area{};
+        box.OwnerSeen = IsWindowVisible(owner) || !GetWindowRect(owner, &area) || !IsRectEmpty(&area);
+    }
     const SaveControls save = FindSaveControls(window);
     box.IsSaveDialog = save.NameField != nullptr;
     if (box.IsSaveDialog) {

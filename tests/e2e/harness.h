@@ -26,6 +26,9 @@ struct Box {
     std::vector<int> Buttons;  // IDYES, IDNO, IDOK, IDCANCEL present, in that order
     int DefaultButton = 0;
     bool HasOwner = false;
+    // Whether the owner, the program's hidden window, could be seen: shown,
+    // or with any area.
+    bool OwnerSeen = false;
     bool IsSaveDialog = false;
     // A task dialog (as Windows may ask whether to overwrite): its text and
     // buttons are drawn inside one DirectUIHWND child, not held by windows

@@ -122,12 +122,48 @@ TEST_F(WesternSystem, FileWithAJapaneseName) {
     DeleteFileW(output.c_str());
 }
 
+// The old page under a Japanese name goes to a backup beside it, made in
+// UTF-16, which is removed once the new page is in place: nothing is left
+// beside the page.
+TEST_F(WesternSystem, AJapaneseNamedPageReplacedLeavesNothingBeside) {
+    const std::wstring source = WorkFolder() + W(u"置換.txt");
+    const std::wstring output = WorkFolder() + W(u"置換.html");
+    ASSERT_NO_FATAL_FAILURE(WriteBytes(source, "new\r\n"));
+    ASSERT_NO_FATAL_FAILURE(WriteBytes(output, "old"));
+    const RunResult run = RunBrhtmlW(L" \"" + source + L"\"", SavingAs("", NoToTheTitle));
+    ASSERT_EQ(RunFaults(run, 0), "");
+    ASSERT_EQ(run.Boxes.size(), 4u);  // the confirmation, the title, the dialog, its overwrite question
+    EXPECT_EQ(ReadWholeFile(output), std::optional<std::string>(Utf8Page(U8(u8"置換.txt"), "new<br>\r\n")));
+    std::vector<std::wstring> beside;
+    WIN32_FIND_DATAW found;
+    if (const HANDLE search = FindFirstFileW((WorkFolder() + L"~*").c_str(), &found); search != INVALID_HANDLE_VALUE) {
+        do beside.push_back(found.cFileName);
+        while (FindNextFileW(search, &found));
+        FindClose(search);
+    }
+    for (const std::wstring& name : beside) DeleteFileW((WorkFolder() + name).c_str());
+    EXPECT_TRUE(beside.empty()) << Units(beside.front());
+    DeleteFileW(source.c_str());
+    DeleteFileW(output.c_str());
+}
+
 TEST_F(WesternSystem, ReportNamesAMissingFile) {
     const std::wstring source = WorkFolder() + W(u"無い.txt");
     const RunResult run = RunBrhtmlW(L" \"" + source + L"\"", Script({IDYES, IDOK}));
     ASSERT_EQ(RunFaults(run, 1), "");
     ASSERT_EQ(run.Boxes.size(), 2u);
     ExpectOpenErrorReport(run.Boxes[1], source);
+}
+
+// The report made at start-up for when no other can be built is Japanese
+// in Unicode, converted from the program's own code page, not the system's.
+TEST_F(WesternSystem, FixedReportInTheProgramsOwnCodePage) {
+    const RunResult run = RunExe(TestPath("BRHTML_FAULT_PROBE_EXE", "fault_probe.exe"), " report", Script({IDOK}));
+    ASSERT_EQ(RunFaults(run, 1), "");
+    ASSERT_EQ(run.Boxes.size(), 1u);
+    EXPECT_EQ(Units(run.Boxes[0].CaptionW), Units(W(unicode_prompts::ErrorReportCaption)));
+    EXPECT_EQ(Units(run.Boxes[0].TextW), Units(W(unicode_prompts::FixedErrorReport)));
+    EXPECT_EQ(run.Boxes[0].Buttons, (std::vector<int>{IDOK}));
 }
 
 TEST_F(WesternSystem, Utf8FileWithAnAsciiName) {

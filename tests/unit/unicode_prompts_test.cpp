@@ -41,6 +41,8 @@ TEST(UnicodePrompts, AreTheProgramsTexts) {
         {"HTML offer", HtmlOfferQuestion, std::u16string(unicode_prompts::HtmlOfferQuestion)},
         {"title", TitleQuestion, std::u16string(unicode_prompts::TitleQuestion)},
         {"save dialog", SaveDialogTitle, std::u16string(unicode_prompts::SaveDialogTitle)},
+        {"report caption", ErrorReportCaption, std::u16string(unicode_prompts::ErrorReportCaption)},
+        {"fixed report", FixedErrorReport, std::u16string(unicode_prompts::FixedErrorReport)},
         {"URL", UrlQuestionAbout("http://x.jp/").Bytes(), unicode_prompts::UrlQuestion(u"http://x.jp/")},
         {"file confirmation", FileConfirmation(FilePath("C:\\a.txt"), FilePath("C:\\a.html")).Bytes(),
          unicode_prompts::FileConfirmation(u"C:\\a.txt", u"C:\\a.html")},
