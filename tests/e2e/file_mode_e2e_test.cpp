@@ -360,6 +360,12 @@ std::vector<FileScenario> Scenarios() {
          {Confirm("%D%d.txt", "%D%d.html"), noTitle,
           Report("Exception", SaveDialogFailedMessage(ERROR_INVALID_PARAMETER))},
          1, {{"d.html", std::nullopt}}, false, "", "", "", 0, "LoadLibraryExW@1"},
+        // Only the rejected flag is worth the second try by full path: a
+        // library the system does not find is the dialog's error.
+        {"the dialog's library not found in System32: the report with the system's code, no other try",
+         {{"g.txt", "g"}}, " \"%D%g.txt\"",
+         {Confirm("%D%g.txt", "%D%g.html"), noTitle, Report("Exception", SaveDialogFailedMessage(ERROR_MOD_NOT_FOUND))},
+         1, {{"g.html", std::nullopt}}, false, "", "", "", 0, "MissingLoadLibraryExW#1"},
         // No room in the path for the library's name: nothing is loaded from
         // a path without the system folder.
         {"a system folder too long to name the dialog's library in: the report", {{"y.txt", "y"}}, " \"%D%y.txt\"",

@@ -25,6 +25,8 @@
 //   LoadLibraryExW              the flags are rejected (ERROR_INVALID_PARAMETER),
 //                               as Windows 7 without the update that added
 //                               LOAD_LIBRARY_SEARCH_SYSTEM32 rejects them
+//   MissingLoadLibraryExW       LoadLibraryExW finds no such module
+//                               (ERROR_MOD_NOT_FOUND)
 //   WriteFile                   writes half the bytes asked for, and says
 //                               so, with success, as a full disk may
 //   ReadFile                    reads half the bytes asked for, and says
@@ -64,6 +66,7 @@ enum Stub {
     DeniedCreateFileAStub,
     AttributesStub,
     LibraryStub,
+    MissingLibraryStub,
     WriteStub,
     ReadStub,
     FlushStub,
@@ -192,6 +195,14 @@ DWORD WINAPI FailingGetFileAttributesA(LPCSTR name) {
 HMODULE WINAPI FailingLoadLibraryExW(LPCWSTR name, HANDLE file, DWORD flags) {
     if (Fails(LibraryStub)) {
         SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    return realLoadLibraryExW(name, file, flags);
+}
+
+HMODULE WINAPI MissingLoadLibraryExW(LPCWSTR name, HANDLE file, DWORD flags) {
+    if (Fails(MissingLibraryStub)) {
+        SetLastError(ERROR_MOD_NOT_FOUND);
         return nullptr;
     }
     return realLoadLibraryExW(name, file, flags);
@@ -331,6 +342,8 @@ struct Injection {
              reinterpret_cast<Function*>(&realGetFileAttributesA)},
             {"LoadLibraryExW", LibraryStub, reinterpret_cast<Function>(&FailingLoadLibraryExW),
              reinterpret_cast<Function*>(&realLoadLibraryExW)},
+            {"MissingLoadLibraryExW", MissingLibraryStub, reinterpret_cast<Function>(&MissingLoadLibraryExW),
+             reinterpret_cast<Function*>(&realLoadLibraryExW)},
             {"MapViewOfFile", ViewStub, reinterpret_cast<Function>(&FailingMapViewOfFile),
              reinterpret_cast<Function*>(&realMapViewOfFile)},
             {"WriteFile", WriteStub, reinterpret_cast<Function>(&FailingWriteFile),
@@ -366,10 +379,11 @@ struct Injection {
             for (const auto& f : functions) {
                 if (std::strcmp(f.Name, entry) != 0) continue;
                 plans[f.Which] = {std::atoi(at + 1), once, 0};
-                // The dirty memory and the denied file come from the same
-                // imports.
+                // The dirty memory, the denied file and the missing module
+                // come from the same imports.
                 const char* const imported = f.Which == DirtyAllocStub          ? "GlobalAlloc"
                                              : f.Which == DeniedCreateFileAStub ? "CreateFileA"
+                                             : f.Which == MissingLibraryStub    ? "LoadLibraryExW"
                                                                                 : f.Name;
                 // A name the exe does not import fails the run at once: the
                 // scenario would pass without its failure.
