@@ -11,6 +11,8 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <system_error>
+#include <thread>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -270,15 +272,46 @@ inline constexpr Ascii AnchorClose("</a>");
 // The units an anchor adds around its href form and link text.
 inline constexpr std::size_t AnchorOverhead = View("<a href=\"\"></a>").size();
 
-// Touches one byte of every page of a new text's memory, so that the system
-// maps its pages one after another in this short loop: taken together they
-// cost less than the same faults spread through the conversion's loop
-// (64 MiB written: 46 ms at once, 43.5 ms with the pages touched first).
+// The smallest page of every system the program runs on.
+inline constexpr std::size_t PageBytes = 4096;
+
+// Writes one byte of every page of size bytes at bytes, front to back.
+inline void TouchEachPage(char* bytes, std::size_t size) {
+    auto* const at = reinterpret_cast<volatile char*>(bytes);
+    for (std::size_t offset = 0; offset < size; offset += PageBytes) at[offset] = 0;
+}
+
+// From this size on, a new text's pages are touched by two threads.
+inline constexpr std::size_t TouchedByTwoBytes = std::size_t{1} << 20;
+
+// Touches one byte of every page of a new text's memory before the
+// conversion writes it. A page written for the first time costs the system
+// more than the conversion's work on it, and taken in this short loop the
+// faults cost less than spread through the conversion's loop. From
+// TouchedByTwoBytes on, a second thread touches the text's second half while
+// this one touches the first, so that two processors take the faults at once
+// (the 64 MiB clipboard routes: 7-14 points nearer the copy into fresh
+// memory with two processors than with one); where no thread can be
+// started, this one touches it all. The halves meet on a page's edge, and
+// both threads are done before anything is written.
 template <class Char>
 void TouchPages(Char* out, std::size_t units) {
-    constexpr std::size_t page = 4096;  // the smallest page of every system the program runs on
-    auto* const bytes = reinterpret_cast<volatile char*>(out);
-    for (std::size_t at = 0; at < units * sizeof(Char); at += page) bytes[at] = 0;
+    char* const bytes = reinterpret_cast<char*>(out);
+    const std::size_t size = units * sizeof(Char);
+    if (size >= TouchedByTwoBytes) {
+        const std::size_t half = size / 2 / PageBytes * PageBytes;
+        std::thread second;
+        try {
+            second = std::thread(TouchEachPage, bytes + half, size - half);
+        } catch (const std::system_error&) {
+            TouchEachPage(bytes, size);
+            return;
+        }
+        TouchEachPage(bytes, half);
+        second.join();
+        return;
+    }
+    TouchEachPage(bytes, size);
 }
 
 // A new text of size units from the allocator, written once by write

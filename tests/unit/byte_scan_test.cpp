@@ -602,5 +602,31 @@ TYPED_TEST(ByteScan, AsciiMatchesUnitsUpToTheFirstDifference) {
     }
 }
 
+// A new text's pages are touched, by one thread or by two, at the first byte
+// of every page and nowhere else: below, at and past the size from which two
+// threads share them, with the halves meeting in an odd and an even number of
+// pages and a last page of one byte.
+TEST(TouchPages, OneByteOfEveryPageAndNoOther) {
+    using br_conv::detail::PageBytes;
+    using br_conv::detail::TouchedByTwoBytes;
+    for (const std::size_t size : {std::size_t{1}, PageBytes, PageBytes + 1, TouchedByTwoBytes - 1, TouchedByTwoBytes,
+                                   TouchedByTwoBytes + PageBytes, TouchedByTwoBytes + 2 * PageBytes + 1}) {
+        SCOPED_TRACE(size);
+        std::vector<char> bytes(size + PageBytes, 'x');
+        br_conv::detail::TouchPages(bytes.data(), size);
+        std::size_t wrong = 0;
+        for (std::size_t at = 0; at < bytes.size(); ++at)
+            if (bytes[at] != (at < size && at % PageBytes == 0 ? 0 : 'x')) ++wrong;
+        EXPECT_EQ(wrong, 0u);
+    }
+    // UTF-16 units: pages of their bytes, not of units.
+    std::vector<char16_t> units(TouchedByTwoBytes, u'x');
+    br_conv::detail::TouchPages(units.data(), TouchedByTwoBytes / 2 + 1);
+    std::size_t wrong = 0;
+    for (std::size_t at = 0; at < units.size(); ++at)
+        if (units[at] != (at <= TouchedByTwoBytes / 2 && at * 2 % PageBytes == 0 ? 0 : u'x')) ++wrong;
+    EXPECT_EQ(wrong, 0u);
+}
+
 }  // namespace
 }  // namespace brhtml
