@@ -542,6 +542,36 @@ TEST(Utf16Forms, RaisesWhereTheWtf8FormPassesTheLimit) {
     EXPECT_TRUE(HasSpecialChars(past));
     RequireWtf8Size(past);
 
+    // A text whose conversion fits, made one byte too long by the anchor of
+    // its URL: the exact count of the WTF-8 form takes a lone low surrogate
+    // up front at its three bytes, and the conversion raises after the
+    // question; one unit shorter, the sizes fit and only the memory is missing.
+    {
+        const std::u16string_view url = u"http://abc";
+        const std::size_t front = 1 + url.size();
+        const std::size_t anchor = std::string_view("<a href=\"\"></a>").size() + url.size();
+        static_assert((Max - 37) % 3 == 0);
+        const std::size_t count = front + (Max - 37) / 3;
+        ASSERT_EQ(3 + url.size() + anchor + 3 * (count - front), Max + 1);
+        const test::RepeatedUnits<char16_t> linked(0x3042, count);
+        char16_t* const held = linked.Data();
+        held[0] = 0xDC00;
+        std::copy(url.begin(), url.end(), held + 1);
+        int asked = 0;
+        const AskAboutUrl yes = [&](const Text& href) {
+            EXPECT_EQ(href, "http://abc");
+            ++asked;
+            return true;
+        };
+        ExpectRaises<ERangeError>(RangeErrorMessage, [&] {
+            ConvertAndLinkUrls(std::u16string_view(held, count), false, yes, std::pmr::null_memory_resource());
+        });
+        EXPECT_THROW(
+            ConvertAndLinkUrls(std::u16string_view(held, count - 1), false, yes, std::pmr::null_memory_resource()),
+            std::bad_alloc);
+        EXPECT_EQ(asked, 2);
+    }
+
     // More units than a text can have bytes, ASCII all: too long whatever
     // they are, with no guess at three bytes a unit to go by.
     const test::RepeatedUnits<char16_t> ascii(u'a', Max + 1);
