@@ -75,6 +75,12 @@ TEST(ConvertAndLinkUrls, FindsTheUrlsOfTheConvertedText) {
         {"the search ends at the first NUL", Text("a\0http://x", 10), false, none, {}, {}, Text("a\0http://x", 10)},
         {"a URL answered No stays as it is, the next is asked", "http://a\r\nftp://b", false, none, {false, true},
          {"http://a", "ftp://b"}, "http://a<br>\r\n<a href=\"ftp://b\">ftp://b</a>"},
+        // The text is read in pieces of 32 KiB units: what each holds
+        // counted once, a URL found across the edge between two.
+        {"specials in the first piece and the third, escaped", "<" + Text(2 * 32768, 'a') + "&\n", true, none, {},
+         {}, "&lt;" + Text(2 * 32768, 'a') + "&amp;<br>\r\n"},
+        {"a URL across the edge between two pieces", Text(32760, 'a') + " http://x/\"y\"z", true, none, {true},
+         {"http://x/"}, Text(32760, 'a') + " <a href=\"http://x/\">http://x/</a>&quot;y&quot;z"},
     };
     // clang-format on
     for (const WholeCase& c : cases) {
