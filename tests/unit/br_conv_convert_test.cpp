@@ -79,8 +79,9 @@ TEST(ConvertAndLinkUrls, FindsTheUrlsOfTheConvertedText) {
         // counted once, a URL found across the edge between two.
         {"specials in the first piece and the third, escaped", "<" + Text(2 * 32768, 'a') + "&\n", true, none, {},
          {}, "&lt;" + Text(2 * 32768, 'a') + "&amp;<br>\r\n"},
-        {"a URL across the edge between two pieces", Text(32760, 'a') + " http://x/\"y\"z", true, none, {true},
-         {"http://x/"}, Text(32760, 'a') + " <a href=\"http://x/\">http://x/</a>&quot;y&quot;z"},
+        {"a URL across the edge between two pieces, and one in the last piece", Text(32760, 'a') +
+         " http://x/\"y\" ftp://z", true, none, {true, true}, {"http://x/", "ftp://z"}, Text(32760, 'a') +
+         " <a href=\"http://x/\">http://x/</a>&quot;y&quot; <a href=\"ftp://z\">ftp://z</a>"},
     };
     // clang-format on
     for (const WholeCase& c : cases) {
