@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -52,9 +53,9 @@ struct Ascii {
     template <class Char>
     constexpr ViewOf<Char> As() const {
         if constexpr (std::is_same_v<Char, char>) {
-            return {Bytes, N - 1};
+            return {Bytes, std::size(Bytes)};
         } else {
-            return {Units, N - 1};
+            return {Units, std::size(Units)};
         }
     }
 };
