@@ -5,6 +5,7 @@
 #include "core/br_conv.h"
 #include "core/unicode.h"
 #include "fakes/fake_platform.h"
+#include "mapped_text.h"
 #include "test_util.h"
 
 namespace brhtml {
@@ -264,6 +265,26 @@ TEST(ClipboardMode, TextThatCannotBeHadRaisesAndLeavesTheClipboard) {
     EXPECT_TRUE(world.Prompt.Shown.empty());
     EXPECT_EQ(world.Clipboard.Content, before);
     EXPECT_FALSE(world.Clipboard.IsOpen()) << "closed while the error leaves the mode";
+}
+
+// A Unicode text too long in the form the conversions check, put first by
+// its writer beside a short ANSI text it does not decode to: the run raises
+// as it reads it, before the first question, and leaves the clipboard.
+TEST(ClipboardMode, UnicodeTextPastTheLimitRaisesBeforeAnyQuestion) {
+#ifdef _WIN32
+    GTEST_SKIP() << "the text past the limit is mapped with Linux calls; the check is the same code";
+#else
+    constexpr std::size_t Units = MaxTextLength / 3 + 1;  // three bytes each: one unit past the limit
+    const test::RepeatedUnits<char16_t> memory(0x3042, Units);
+    const std::vector<FakeFormat> before = {UnicodeFormat(u"\u3042"), TextFormat("?")};
+    FakeWorld world({true, true}, before);
+    world.Clipboard.UnicodeHeldElsewhere = std::u16string_view(memory.Data(), Units);
+    Platform platform = world.View();
+    ExpectRaises<ERangeError>(RangeErrorMessage, [&] { RunClipboardMode(platform, LeadByteSet::Cp932()); });
+    EXPECT_TRUE(world.Prompt.Shown.empty());
+    EXPECT_EQ(world.Clipboard.Content, before);
+    EXPECT_FALSE(world.Clipboard.IsOpen());
+#endif
 }
 
 // A prompt that fails (as a box that cannot be created might) leaves the

@@ -171,6 +171,7 @@ public:
         const ClipboardOpening nested(*this);
         const std::optional<std::string_view> data = Block(ClipboardUnicodeTextFormat);
         if (!data) return std::nullopt;
+        if (UnicodeHeldElsewhere) return *UnicodeHeldElsewhere;
         // Kept for as long as the fake lives, as the system keeps the data
         // while the clipboard is open.
         return std::u16string_view(unitsRead_.emplace_back(Utf16Units(Text(*data))));
@@ -217,6 +218,10 @@ public:
     // (Read forgets what an emptying took away).
     std::vector<unsigned> AskedFor;
     bool HeldByAnotherProgram = false;
+
+    // A Unicode text handed out as it is in place of the Unicode format's
+    // data, which must be there too: one too long to copy (mapped).
+    std::optional<std::u16string_view> UnicodeHeldElsewhere;
 
 private:
     std::deque<std::u16string> unitsRead_;
