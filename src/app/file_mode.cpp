@@ -136,7 +136,6 @@ void RunFileMode(const FilePath& sourcePath, Platform& platform, const LeadByteS
                                                     : CutAtCharacter(outputPath.Bytes, SaveDialogNameBytes,
                                                                      outputPath.LeadBytes(leadBytes)));
     settings.Filter = SaveDialogFilter;
-    settings.FilterIndex = 1;
     settings.InitialDir = DialogFolderOf(outputPath, leadBytes);
     const std::optional<FilePath> chosen = platform.SaveDialog.Execute(settings);
     if (!chosen) {

@@ -246,10 +246,10 @@ public:
 };
 
 struct SaveDialogSettings {
-    Text Title;         // the program's own texts
-    FilePath FileName;  // the proposed name, at most 260 bytes (UTF-16 code units in UTF-8)
-    Text Filter;        // "description|patterns"
-    int FilterIndex = 1;
+    Text Title;           // the program's own texts
+    FilePath FileName;    // the proposed name, at most 260 bytes (UTF-16 code units in UTF-8)
+    Text Filter;          // "description|patterns"
+    int FilterIndex = 1;  // the filter selected first, counted from 1
     FilePath InitialDir;  // empty: the system chooses
 };
 

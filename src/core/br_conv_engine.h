@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstring>
 #include <iterator>
+#include <span>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -102,7 +103,7 @@ private:
     }
 
     std::u16string_view units_;
-    std::size_t size_ = 0;
+    std::size_t size_;
     bool exact_;
 };
 
@@ -137,14 +138,19 @@ constexpr std::array<Replacement, A + B> Joined(const std::array<Replacement, A>
 inline constexpr std::array<Replacement, Entities.size() + LineBreaks.size()> EntitiesAndLineBreaks =
     Joined(Entities, LineBreaks);
 
-constexpr bool TablesStayApart() {
-    for (const Replacement& entity : Entities)
-        for (const Replacement& lineBreak : LineBreaks)
+constexpr bool TablesStayApart(std::span<const Replacement> entities, std::span<const Replacement> lineBreaks) {
+    for (const Replacement& entity : entities)
+        for (const Replacement& lineBreak : lineBreaks)
             if (entity.Byte == lineBreak.Byte || entity.With.find(static_cast<char>(lineBreak.Byte)) != View::npos)
                 return false;
     return true;
 }
-static_assert(TablesStayApart(), "one pass of both tables gives what escaping and then the line breaks give");
+static_assert(TablesStayApart(Entities, LineBreaks),
+              "one pass of both tables gives what escaping and then the line breaks give");
+// The check turns away an entity of a line break's byte, and one whose
+// replacement holds such a byte.
+static_assert(!TablesStayApart(std::to_array<Replacement>({{'\n', "&#10;"}}), LineBreaks) &&
+              !TablesStayApart(std::to_array<Replacement>({{'<', "&\r;"}}), LineBreaks));
 static_assert(byte_scan::ReplaceTable<EntitiesAndLineBreaks.size()>::Fits(EntitiesAndLineBreaks));
 
 constexpr std::size_t LongestReplacement() {

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory_resource>
+#include <span>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -123,17 +124,27 @@ constexpr std::array<AsciiForms, SchemeCount> MakeSchemes() {
     return schemes;
 }
 
-constexpr bool PrefixesFitTheWalk() {
-    for (const View prefix : UrlPrefixes) {
+constexpr bool PrefixesFitTheWalk(std::span<const View> prefixes) {
+    for (const View prefix : prefixes) {
         if (prefix.size() <= UrlSchemeEnd.size() || !prefix.ends_with(UrlSchemeEnd) || prefix.size() > 15) return false;
         if (prefix.substr(0, prefix.size() - UrlSchemeEnd.size()).find(':') != View::npos) return false;
     }
-    for (const View a : UrlPrefixes)
-        for (const View b : UrlPrefixes)
+    for (const View a : prefixes)
+        for (const View b : prefixes)
             if (a != b && a.ends_with(b)) return false;
     return true;
 }
-static_assert(PrefixesFitTheWalk(), "every URL prefix is a scheme without ':' and the \"://\", none ending another");
+static_assert(PrefixesFitTheWalk(UrlPrefixes),
+              "every URL prefix is a scheme without ':' and the \"://\", none ending another");
+// The check turns away each kind of prefix the walk cannot take.
+constexpr View NoScheme[] = {"://"};
+constexpr View NoSchemeEnd[] = {"http:/"};
+constexpr View TooLong[] = {"abcdefghijklm://"};  // 16: more than an AsciiForms holds
+constexpr View ColonInScheme[] = {"a:b://"};
+constexpr View OneEndsAnother[] = {"http://", "ttp://"};
+static_assert(PrefixesFitTheWalk(std::to_array<View>({"abcdefghijkl://"})) && !PrefixesFitTheWalk(NoScheme) &&
+              !PrefixesFitTheWalk(NoSchemeEnd) && !PrefixesFitTheWalk(TooLong) && !PrefixesFitTheWalk(ColonInScheme) &&
+              !PrefixesFitTheWalk(OneEndsAnother));
 
 constexpr std::array<AsciiForms, SchemeCount> SchemeTable = MakeSchemes();
 
