@@ -545,7 +545,9 @@ TEST(Utf16Forms, RaisesWhereTheWtf8FormPassesTheLimit) {
     // A text whose conversion fits, made one byte too long by the anchor of
     // its URL: the exact count of the WTF-8 form takes a lone low surrogate
     // up front at its three bytes, and the conversion raises after the
-    // question; one unit shorter, the sizes fit and only the memory is missing.
+    // question. With its last character of two bytes it is the limit
+    // exactly, and with a pair of four bytes in place of two characters of
+    // three, one byte under it: the sizes fit, only the memory is missing.
     {
         const std::u16string_view url = u"http://abc";
         const std::size_t front = 1 + url.size();
@@ -563,13 +565,16 @@ TEST(Utf16Forms, RaisesWhereTheWtf8FormPassesTheLimit) {
             ++asked;
             return true;
         };
-        ExpectRaises<ERangeError>(RangeErrorMessage, [&] {
-            ConvertAndLinkUrls(std::u16string_view(held, count), false, yes, std::pmr::null_memory_resource());
-        });
-        EXPECT_THROW(
-            ConvertAndLinkUrls(std::u16string_view(held, count - 1), false, yes, std::pmr::null_memory_resource()),
-            std::bad_alloc);
-        EXPECT_EQ(asked, 2);
+        const std::u16string_view text(held, count);
+        const auto convert = [&] { ConvertAndLinkUrls(text, false, yes, std::pmr::null_memory_resource()); };
+        ExpectRaises<ERangeError>(RangeErrorMessage, convert);
+        held[count - 1] = 0x00E9;  // LATIN SMALL LETTER E WITH ACUTE, two bytes
+        EXPECT_THROW(convert(), std::bad_alloc) << "the limit exactly";
+        held[count - 1] = 0x3042;
+        held[front] = 0xD83D;  // U+1F600, four bytes
+        held[front + 1] = 0xDE00;
+        EXPECT_THROW(convert(), std::bad_alloc) << "a pair up front";
+        EXPECT_EQ(asked, 3);
     }
 
     // More units than a text can have bytes, ASCII all: too long whatever
