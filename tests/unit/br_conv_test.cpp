@@ -548,6 +548,10 @@ TEST(Utf16Forms, RaisesWhereTheWtf8FormPassesTheLimit) {
     // question. With its last character of two bytes it is the limit
     // exactly, and with a pair of four bytes in place of two characters of
     // three, one byte under it: the sizes fit, only the memory is missing.
+    // Each conversion counts some 700 million units one by one, which takes
+    // minutes unoptimized: the optimized builds run it, the sanitized one
+    // does not.
+#ifndef __SANITIZE_ADDRESS__
     {
         const std::u16string_view url = u"http://abc";
         const std::size_t front = 1 + url.size();
@@ -576,6 +580,7 @@ TEST(Utf16Forms, RaisesWhereTheWtf8FormPassesTheLimit) {
         EXPECT_THROW(convert(), std::bad_alloc) << "a pair up front";
         EXPECT_EQ(asked, 3);
     }
+#endif
 
     // More units than a text can have bytes, ASCII all: too long whatever
     // they are, with no guess at three bytes a unit to go by.
