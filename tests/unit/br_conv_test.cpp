@@ -671,9 +671,10 @@ TEST(ConvertAndLinkUrls, AsksNothingAboutATextThatPassesTheLimit) {
     // A text of the limit exactly with nothing to convert gets past every
     // check: only the memory is missing.
     std::fill(memory.Data(), memory.Data() + front.size(), 'a');
-    EXPECT_THROW(ConvertAndLinkUrls(std::string_view(memory.Data(), MaxTextLength), false, SingleByte,
-                                    [](const Text&) -> bool { throw std::logic_error("no URL to ask about"); },
-                                    std::pmr::null_memory_resource()),
+    EXPECT_THROW(ConvertAndLinkUrls(
+                     std::string_view(memory.Data(), MaxTextLength), false, SingleByte,
+                     [](const Text&) -> bool { throw std::logic_error("no URL to ask about"); },
+                     std::pmr::null_memory_resource()),
                  std::bad_alloc);
 #endif
 }
