@@ -292,6 +292,8 @@ TYPED_TEST(ByteScan, FindCopyAndCountStopAtEveryUnit) {
 // them if they were narrowed to bytes (as the SIMD twin narrows units for
 // sets below 0x7F): each is the unit of the same value alone.
 constexpr bs::ByteSet<3> HighSet{0x7F, 0xA2, 0xFF};
+// 0x7F the only value from 0x7F up: every unit saturated to 0x7F would match it.
+constexpr bs::ByteSet<2> DelSet{'<', 0x7F};
 
 char16_t NarrowedLookAlike(std::size_t i) {
     // Saturated to 0x7F, to 0x80, or kept in its low byte.
@@ -301,6 +303,7 @@ char16_t NarrowedLookAlike(std::size_t i) {
 
 TYPED_TEST(ByteScan, FindCopyAndCountUnitsOfASetFrom0x7FUp) {
     CheckFindAndCopy<TypeParam>(HighSet, TextsStoppedBy<std::u16string>({0x7F, 0xA2, 0xFF}, NarrowedLookAlike));
+    CheckFindAndCopy<TypeParam>(DelSet, TextsStoppedBy<std::u16string>({'<', 0x7F}, NarrowedLookAlike));
     // Long enough for a lane of UTF-16 units to wrap (at 32768, where the
     // sum is signed) unless it is emptied before; one lane sees a unit that
     // is no hit now and then.
