@@ -547,7 +547,8 @@ TEST(Utf16Forms, RaisesWhereTheWtf8FormPassesTheLimit) {
     // up front at its three bytes, and the conversion raises after the
     // question. With its last character of two bytes it is the limit
     // exactly, and with a pair of four bytes in place of two characters of
-    // three, one byte under it: the sizes fit, only the memory is missing.
+    // three, one byte under it: the sizes fit, only the memory is missing;
+    // a character of two bytes more then takes it one byte past.
     // Each conversion counts some 700 million units one by one, which takes
     // minutes unoptimized: the optimized builds run it, the sanitized one
     // does not.
@@ -559,7 +560,7 @@ TEST(Utf16Forms, RaisesWhereTheWtf8FormPassesTheLimit) {
         static_assert((Max - 37) % 3 == 0);
         const std::size_t count = front + (Max - 37) / 3;
         ASSERT_EQ(3 + url.size() + anchor + 3 * (count - front), Max + 1);
-        const test::RepeatedUnits<char16_t> linked(0x3042, count);
+        const test::RepeatedUnits<char16_t> linked(0x3042, count + 1);
         char16_t* const held = linked.Data();
         held[0] = 0xDC00;
         std::copy(url.begin(), url.end(), held + 1);
@@ -578,7 +579,12 @@ TEST(Utf16Forms, RaisesWhereTheWtf8FormPassesTheLimit) {
         held[front] = 0xD83D;  // U+1F600, four bytes
         held[front + 1] = 0xDE00;
         EXPECT_THROW(convert(), std::bad_alloc) << "a pair up front";
-        EXPECT_EQ(asked, 3);
+        // And with a character of two bytes more, one byte past the limit.
+        held[count] = 0x00E9;
+        ExpectRaises<ERangeError>(RangeErrorMessage, [&] {
+            ConvertAndLinkUrls(std::u16string_view(held, count + 1), false, yes, std::pmr::null_memory_resource());
+        });
+        EXPECT_EQ(asked, 4);
     }
 #endif
 
@@ -643,12 +649,13 @@ TEST(ViewForms, RaiseWhereATextPassesTheLimit) {
 #endif
 }
 
-// A text whose conversion would pass the limit raises before any URL
-// question: in a text this long the conversion counts first and looks for
-// URLs after, rather than both in one read. The view is of 'a's after a URL
-// and a line feed, two bytes short of the limit, which the line feed's four
-// bytes more take past it.
-TEST(ConvertAndLinkUrls, AsksNothingAboutATextThatPassesTheLimit) {
+// Texts at the limit, their conversion and their anchors past it. A text
+// whose conversion would pass the limit raises before any URL question: in
+// a text this long the conversion counts first and looks for URLs after,
+// rather than both in one read. The first view is of 'a's after a URL and a
+// line feed, two bytes short of the limit, which the line feed's four bytes
+// more take past it.
+TEST(ConvertAndLinkUrls, AtTheLimitAndPastIt) {
 #ifdef _WIN32
     GTEST_SKIP() << "the texts past the limit are mapped with Linux calls; the check is the same code";
 #else
@@ -668,9 +675,25 @@ TEST(ConvertAndLinkUrls, AsksNothingAboutATextThatPassesTheLimit) {
     });
     EXPECT_EQ(asked, std::vector<Text>{}) << "asked before the size was checked";
 
+    // A URL whose anchor takes a text that converts to itself one byte past
+    // the limit: asked about, then the text raises.
+    const Text url = "http://abcd ";
+    std::copy(url.begin(), url.end(), memory.Data());
+    const std::size_t anchor = std::string_view("<a href=\"\"></a>").size() + url.size() - 1;
+    ExpectRaises<ERangeError>(RangeErrorMessage, [&] {
+        ConvertAndLinkUrls(
+            std::string_view(memory.Data(), MaxTextLength - anchor + 1), false, SingleByte,
+            [&](const Text& href) {
+                asked.push_back(href);
+                return true;
+            },
+            std::pmr::null_memory_resource());
+    });
+    EXPECT_EQ(asked, std::vector<Text>{"http://abcd"});
+
     // A text of the limit exactly with nothing to convert gets past every
     // check: only the memory is missing.
-    std::fill(memory.Data(), memory.Data() + front.size(), 'a');
+    std::fill(memory.Data(), memory.Data() + url.size(), 'a');
     EXPECT_THROW(ConvertAndLinkUrls(
                      std::string_view(memory.Data(), MaxTextLength), false, SingleByte,
                      [](const Text&) -> bool { throw std::logic_error("no URL to ask about"); },
