@@ -28,6 +28,7 @@ enum class Pairing {
     InvalidSecondAlone,  // a second byte below 0x40 is a character of its own
     TakesNextNoAscii,    // as the first, and 0x5C is the yen sign
     NulAsPicture,        // as the first, and NUL, the first ASCII byte, is U+2400
+    DropsEscape,         // as the first, and ESC gives no unit, as a stateful code page's shifts
     Utf8,                // UTF-8, without lead bytes
 };
 
@@ -55,6 +56,8 @@ std::u16string Decode(std::string_view text, Pairing pairing) {
             out += u'\xA5';
         } else if (b == 0x00 && pairing == Pairing::NulAsPicture) {
             out += u'\x2400';
+        } else if (b == 0x1B && pairing == Pairing::DropsEscape) {
+            // no unit
         } else {
             out += static_cast<char16_t>(b < 0x80 ? b : 0xFF00 + b);
         }
@@ -105,11 +108,12 @@ TEST(DecodesTo, SameAsDecodingTheWholeText) {
         std::string("NUL\0inside\x81\0", 13),
         "\xe6\x97\xa5\xe6\x9c\xac text \xc3\xa9 \xf0\x9f\x98\x80\r\n",  // UTF-8: 日本 text é 😀
         "\xe6\x97 cut \xe6\x97\xa5\xe6 \xf0\x9f\x98",     // UTF-8 sequences cut short
+        "esc \x1b(J and \x1b",                            // ESC, which the shifts' decoder drops
     };
     // clang-format on
     const std::vector<std::size_t> pieceSizes = {1, 2, 3, 4, 5, 7, 9, DecodePieceSize};
     for (Pairing pairing : {Pairing::TakesNextByte, Pairing::InvalidSecondAlone, Pairing::TakesNextNoAscii,
-                            Pairing::NulAsPicture, Pairing::Utf8}) {
+                            Pairing::NulAsPicture, Pairing::DropsEscape, Pairing::Utf8}) {
         for (const std::string& text : texts) {
             const std::u16string whole = Decode(text, pairing);
             // The units the whole text gives, each changed in turn, cut short
