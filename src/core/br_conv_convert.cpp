@@ -10,6 +10,8 @@
 #include <memory_resource>
 #include <string>
 #include <string_view>
+#include <system_error>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -113,6 +115,7 @@ struct Plan {
 // The units of a piece counted and then looked at for URLs while they are
 // in the cache: the text is read from memory once for both.
 constexpr std::size_t PieceUnits = std::size_t{1} << 15;
+constexpr std::size_t CountedByTwoUnits = std::size_t{1} << 20;
 
 template <std::size_t N, class Char>
 Plan PlanConversion(ViewOf<Char> text, const byte_scan::ReplaceTable<N, Char>& table, std::size_t steps,
@@ -126,11 +129,33 @@ Plan PlanConversion(ViewOf<Char> text, const byte_scan::ReplaceTable<N, Char>& t
     const bool oneRead = checked.SurelyFits(static_cast<std::int64_t>(text.size() * MostAdded(table)));
     std::array<std::size_t, N> counts{};
     if (oneRead) {
-        for (std::size_t at = 0; at < text.size(); at += PieceUnits) {
-            const std::size_t end = std::min(text.size(), at + PieceUnits);
+        // From CountedByTwoUnits on, a second thread counts the text's second
+        // half while this one counts the first and looks for URLs in the
+        // whole text; the counts are the units' own, whatever the units
+        // around them are.
+        std::size_t split = text.size();
+        std::array<std::size_t, N> second{};
+        std::jthread counter;
+        if (text.size() >= CountedByTwoUnits) {
+            split = text.size() / 2 / PieceUnits * PieceUnits;
+            try {
+                counter = std::jthread([&] {
+                    second = byte_scan::CountEach(table.Bytes(), text.data() + split, text.data() + text.size());
+                });
+            } catch (const std::system_error&) {
+                split = text.size();
+            }
+        }
+        for (std::size_t at = 0; at < split; at += PieceUnits) {
+            const std::size_t end = std::min(split, at + PieceUnits);
             const auto piece = byte_scan::CountEach(table.Bytes(), text.data() + at, text.data() + end);
             for (std::size_t i = 0; i < N; ++i) counts[i] += piece[i];
             planner.ScanTo(end);
+        }
+        planner.ScanTo(text.size());
+        if (counter.joinable()) {
+            counter.join();
+            for (std::size_t i = 0; i < N; ++i) counts[i] += second[i];
         }
     } else {
         counts = byte_scan::CountEach(table.Bytes(), text.data(), text.data() + text.size());

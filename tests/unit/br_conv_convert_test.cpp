@@ -82,6 +82,11 @@ TEST(ConvertAndLinkUrls, FindsTheUrlsOfTheConvertedText) {
         {"a URL across the edge between two pieces, and one in the last piece", Text(32760, 'a') +
          " http://x/\"y\" ftp://z", true, none, {true, true}, {"http://x/", "ftp://z"}, Text(32760, 'a') +
          " <a href=\"http://x/\">http://x/</a>&quot;y&quot; <a href=\"ftp://z\">ftp://z</a>"},
+        // From a mebibyte on, a second thread counts the second half: an
+        // "&" where it begins, a line feed after it, a URL in it.
+        {"a text of a mebibyte, its halves counted apart", "<" + Text(524287, 'a') + "&\n" + Text(524290, 'a') +
+         " ftp://x/\"y\">", true, none, {true}, {"ftp://x/"}, "&lt;" + Text(524287, 'a') + "&amp;<br>\r\n" +
+         Text(524290, 'a') + " <a href=\"ftp://x/\">ftp://x/</a>&quot;y&quot;&gt;"},
     };
     // clang-format on
     for (const WholeCase& c : cases) {
@@ -117,6 +122,20 @@ TEST(ConvertAndLinkUrls, FindsTheUrlsOfTheConvertedText) {
         EXPECT_EQ(Units(std::u16string(units)), Units(Widened(c.Out))) << "as UTF-16";
         EXPECT_EQ(ask.Questions, c.Asked);
     }
+}
+
+// A question that fails while the second half of a long text is counted
+// ends the conversion with its error.
+TEST(ConvertAndLinkUrls, AFailedQuestionEndsTheCountOfALongText) {
+    struct Failed {};
+    const Text text = "http://x " + Text(std::size_t{1} << 21, 'a');
+    const auto failing = [](const Text&) -> bool { throw Failed{}; };
+    EXPECT_THROW(
+        ConvertAndLinkUrls(std::string_view(text), true, LeadByteSet(), failing, std::pmr::new_delete_resource()),
+        Failed);
+    std::u16string units(text.begin(), text.end());
+    EXPECT_THROW(ConvertAndLinkUrls(std::u16string_view(units), true, failing, std::pmr::new_delete_resource()),
+                 Failed);
 }
 
 // A text held elsewhere ends where its view ends, though the memory after
