@@ -62,6 +62,8 @@ const FragmentCase FragmentCases[] = {
     {"first end marker after the start", "<!--StartFragment-->a<!--EndFragment-->b<!--EndFragment-->", "a"},
     {"line breaks arrive as they are", "<!--StartFragment-->a\r\nb<!--EndFragment-->", "a\r\nb"},
     {"no start marker", "<b>x</b><!--EndFragment-->", std::nullopt},
+    {"no start marker, the end marker farther in than a start marker is long",
+     "<html><body><p>a whole paragraph</p><!--EndFragment-->", std::nullopt},
     {"end marker only before the start", "<!--EndFragment--><!--StartFragment-->x", std::nullopt},
     {"no end marker", "<!--StartFragment-->x", std::nullopt},
     {"end marker with a blank is not one", "<!--StartFragment-->x<!--EndFragment -->", std::nullopt},
