@@ -10,7 +10,6 @@
 #include <memory_resource>
 #include <string>
 #include <string_view>
-#include <system_error>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -138,13 +137,9 @@ Plan PlanConversion(ViewOf<Char> text, const byte_scan::ReplaceTable<N, Char>& t
         std::jthread counter;
         if (text.size() >= CountedByTwoUnits) {
             split = text.size() / 2 / PieceUnits * PieceUnits;
-            try {
-                counter = std::jthread([&] {
-                    second = byte_scan::CountEach(table.Bytes(), text.data() + split, text.data() + text.size());
-                });
-            } catch (const std::system_error&) {
-                split = text.size();
-            }
+            counter = OnSecondThread(
+                [&] { second = byte_scan::CountEach(table.Bytes(), text.data() + split, text.data() + text.size()); });
+            if (!counter.joinable()) split = text.size();
         }
         for (std::size_t at = 0; at < split; at += PieceUnits) {
             const std::size_t end = std::min(split, at + PieceUnits);

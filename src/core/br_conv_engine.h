@@ -288,6 +288,18 @@ inline void TouchEachPage(char* bytes, std::size_t size) {
     for (std::size_t offset = 0; offset < size; offset += PageBytes) at[offset] = 0;
 }
 
+// Starts work on a second thread, joined when the thread goes out of scope;
+// gives an empty thread where none can be started, and the caller then does
+// the work itself.
+template <class Work>
+std::jthread OnSecondThread(Work work) {
+    try {
+        return std::jthread(std::move(work));
+    } catch (const std::system_error&) {
+        return {};
+    }
+}
+
 // From this size on, a new text's pages are touched by two threads.
 inline constexpr std::size_t TouchedByTwoBytes = std::size_t{1} << 20;
 
@@ -307,15 +319,8 @@ void TouchPages(Char* out, std::size_t units) {
     const std::size_t size = units * sizeof(Char);
     if (size >= TouchedByTwoBytes) {
         const std::size_t half = size / 2 / PageBytes * PageBytes;
-        std::thread second;
-        try {
-            second = std::thread(TouchEachPage, bytes + half, size - half);
-        } catch (const std::system_error&) {
-            TouchEachPage(bytes, size);
-            return;
-        }
-        TouchEachPage(bytes, half);
-        second.join();
+        const std::jthread second = OnSecondThread([=] { TouchEachPage(bytes + half, size - half); });
+        TouchEachPage(bytes, second.joinable() ? half : size);
         return;
     }
     TouchEachPage(bytes, size);
