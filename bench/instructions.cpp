@@ -1,9 +1,12 @@
 // The hot operations once each on a fixed 1 MiB text, for counting their
-// instructions under callgrind (tools/instructions): each operation runs with
-// collection on and nothing else does, and its counts are dumped under its
-// name. Run natively it prints the names and the input sizes, and checks
-// nothing. Instruction counts measure the work, not the time: they are the
-// same on every run of the same build.
+// instructions under callgrind (tools/instructions): the counts are zeroed
+// before each operation and dumped under its name after it, with those of
+// every thread it starts (a new thread starts with collection off, so
+// collection stays on throughout instead of being switched on around each
+// operation; what runs between two operations is zeroed). Run natively it
+// prints the names and the input sizes, and checks nothing. Instruction
+// counts measure the work, not the time: they are the same on every run of
+// the same build.
 
 #include <valgrind/callgrind.h>
 
@@ -156,9 +159,7 @@ int main() {
     for (const Operation& operation : operations) {
         operation.Prepare();
         CALLGRIND_ZERO_STATS;
-        CALLGRIND_TOGGLE_COLLECT;
         operation.Run();
-        CALLGRIND_TOGGLE_COLLECT;
         CALLGRIND_DUMP_STATS_AT(operation.Name.c_str());
         std::printf("%s %zu\n", operation.Name.c_str(), operation.InputBytes);
     }
