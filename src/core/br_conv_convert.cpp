@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <cstring>
 #include <memory_resource>
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -40,15 +42,16 @@ Char* Put(Char* out, const Ascii<N>& piece) {
 // URL is converted once, where its link text goes, and copied from there
 // into its href form before it, so nothing is written beyond the units
 // that the anchor adds before its URL is read.
+// Writes units from to to of the text (links: those between), as above.
 template <std::size_t N, class Char>
-Char* WriteConverted(const byte_scan::ReplaceTable<N, Char>& table, ViewOf<Char> text,
-                     const std::vector<PlannedLink>& links, Char* out) {
+Char* WriteConverted(const byte_scan::ReplaceTable<N, Char>& table, ViewOf<Char> text, std::size_t from, std::size_t to,
+                     std::span<const PlannedLink> links, Char* out) {
     const Char* const units = text.data();
-    std::size_t done = 0;
+    std::size_t done = from;
     for (const PlannedLink& link : links) {
         out = byte_scan::WriteReplaced(table, units + done, units + link.Start, out);
         Char* const href = Put(out, AnchorOpen);
-        const std::size_t hrefLength = link.Length - (link.Amp == NotFound ? 0 : 4);
+        const std::size_t hrefLength = link.HrefLength();
         Char* const url = href + hrefLength + AnchorHrefEnd.As<Char>().size();
         byte_scan::WriteReplaced(table, units + link.Start, units + link.End, url);
         if (link.Amp == NotFound) {
@@ -62,7 +65,13 @@ Char* WriteConverted(const byte_scan::ReplaceTable<N, Char>& table, ViewOf<Char>
         out = Put(url + link.Length, AnchorClose);
         done = link.End;
     }
-    return byte_scan::WriteReplaced(table, units + done, units + text.size(), out);
+    return byte_scan::WriteReplaced(table, units + done, units + to, out);
+}
+
+template <std::size_t N, class Char>
+Char* WriteConverted(const byte_scan::ReplaceTable<N, Char>& table, ViewOf<Char> text,
+                     const std::vector<PlannedLink>& links, Char* out) {
+    return WriteConverted(table, text, 0, text.size(), std::span<const PlannedLink>(links), out);
 }
 
 // The bytes of the WTF-8 form of the converted text: the check LinkUrls
@@ -105,11 +114,26 @@ void RequireLinked(std::u16string_view units, std::size_t convertedSize, std::in
 struct Plan {
     ReplacedSize Converted;
     LinkPlan Links;
+    // Where the count of a long text was split between two threads (the
+    // text's size when it was not), and the units the replacements add
+    // before it.
+    std::size_t Split = 0;
+    std::int64_t AddedBeforeSplit = 0;
 
     std::size_t Size() const { return Converted.Size + static_cast<std::size_t>(Links.Added); }
     // In the text's own memory: see the replacing engine's in-place rule.
     std::size_t Room() const { return Converted.Room + static_cast<std::size_t>(Links.Added) + byte_scan::WriteRoom; }
 };
+
+// The units the replacements of the table add for the counts.
+template <std::size_t N, class Char>
+std::int64_t UnitsAdded(const std::array<std::size_t, N>& counts, const byte_scan::ReplaceTable<N, Char>& table) {
+    std::int64_t added = 0;
+    for (std::size_t i = 0; i < N; ++i)
+        added +=
+            static_cast<std::int64_t>(counts[i]) * (static_cast<std::int64_t>(table.Replacements()[i].With.size()) - 1);
+    return added;
+}
 
 // The units of a piece counted and then looked at for URLs while they are
 // in the cache: the text is read from memory once for both.
@@ -127,12 +151,13 @@ Plan PlanConversion(ViewOf<Char> text, const byte_scan::ReplaceTable<N, Char>& t
     // text but one of hundreds of megabytes.
     const bool oneRead = checked.SurelyFits(static_cast<std::int64_t>(text.size() * MostAdded(table)));
     std::array<std::size_t, N> counts{};
+    std::size_t split = text.size();
+    std::int64_t addedBeforeSplit = 0;
     if (oneRead) {
         // From CountedByTwoUnits on, a second thread counts the text's second
         // half while this one counts the first and looks for URLs in the
         // whole text; the counts are the units' own, whatever the units
         // around them are.
-        std::size_t split = text.size();
         std::array<std::size_t, N> second{};
         std::jthread counter;
         if (text.size() >= CountedByTwoUnits) {
@@ -148,6 +173,7 @@ Plan PlanConversion(ViewOf<Char> text, const byte_scan::ReplaceTable<N, Char>& t
             planner.ScanTo(end);
         }
         planner.ScanTo(text.size());
+        addedBeforeSplit = UnitsAdded(counts, table);
         if (counter.joinable()) {
             counter.join();
             for (std::size_t i = 0; i < N; ++i) counts[i] += second[i];
@@ -155,11 +181,87 @@ Plan PlanConversion(ViewOf<Char> text, const byte_scan::ReplaceTable<N, Char>& t
     } else {
         counts = byte_scan::CountEach(table.Bytes(), text.data(), text.data() + text.size());
     }
-    Plan plan{SizeReplaced<Char>(text.size(), counts, checked, table, steps), {}};
+    Plan plan{SizeReplaced<Char>(text.size(), counts, checked, table, steps), {}, split, addedBeforeSplit};
     if (!oneRead) planner.ScanTo(text.size());
     plan.Links = planner.TakePlan();
     RequireLinked(text, plan.Converted.Size, plan.Links.Added, table);
     return plan;
+}
+
+// Where a second thread takes over the writing of a long text: the units
+// from At on, with the links from Links on, written from Out on in the
+// result. This thread writes the units before it, the last of them, from
+// Apart on (their Units units in the result, at least WriteRoom), into a
+// buffer of its own and copies them into place once the second thread is
+// done: what a write may overwrite past its end then never reaches the
+// second thread's units.
+struct WriteSplit {
+    std::size_t At;
+    std::size_t Apart;
+    std::size_t Links;
+    std::size_t Out;
+    std::size_t Units;
+};
+
+// The most units of the text written apart.
+constexpr std::size_t ApartLimit = 256;
+
+// A split right after the plan's, outside every link, or nothing: where the
+// count was not split, or a link or units that add nothing leave no room.
+template <std::size_t N, class Char>
+std::optional<WriteSplit> FindWriteSplit(const byte_scan::ReplaceTable<N, Char>& table, ViewOf<Char> text,
+                                         const Plan& plan) {
+    if (plan.Split >= text.size()) return std::nullopt;
+    const std::vector<PlannedLink>& links = plan.Links.Links;
+    const auto after = std::partition_point(links.begin(), links.end(),
+                                            [&](const PlannedLink& link) { return link.Start < plan.Split; });
+    const auto k = static_cast<std::size_t>(after - links.begin());
+    // The units written apart start after a link the split falls in.
+    const std::size_t apart = k != 0 ? std::max(plan.Split, links[k - 1].End) : plan.Split;
+    const std::size_t limit = std::min(k < links.size() ? links[k].Start : text.size(), apart + ApartLimit);
+    std::size_t at = apart;
+    std::size_t units = 0;
+    while (units < byte_scan::WriteRoom) {
+        if (at == limit) return std::nullopt;
+        units += ConvertedUnits(table, text[at++]).size();
+    }
+    const auto between = byte_scan::CountEach(table.Bytes(), text.data() + plan.Split, text.data() + apart);
+    std::int64_t anchors = 0;
+    for (std::size_t i = 0; i < k; ++i) anchors += static_cast<std::int64_t>(AnchorOverhead + links[i].HrefLength());
+    const auto out = static_cast<std::size_t>(static_cast<std::int64_t>(apart) + plan.AddedBeforeSplit +
+                                              UnitsAdded(between, table) + anchors);
+    return WriteSplit{at, apart, k, out + units, units};
+}
+
+// Writes the planned conversion into new memory with room for it. Split
+// (FindWriteSplit), two threads each touch the pages of their part and write
+// it, so that two processors take the faults and the writing at once.
+template <std::size_t N, class Char>
+void WritePlanned(const byte_scan::ReplaceTable<N, Char>& table, ViewOf<Char> text, const Plan& plan, Char* out) {
+    const std::size_t size = plan.Size();
+    const std::optional<WriteSplit> split = FindWriteSplit(table, text, plan);
+    if (!split) {
+        TouchPages(out, size);
+        WriteConverted(table, text, plan.Links.Links, out);
+        return;
+    }
+    const std::span<const PlannedLink> links(plan.Links.Links);
+    const auto second = [&] {
+        TouchEachPage(reinterpret_cast<char*>(out + split->Out), (size - split->Out) * sizeof(Char));
+        WriteConverted(table, text, split->At, text.size(), links.subspan(split->Links), out + split->Out);
+    };
+    std::jthread writer = OnSecondThread(second);
+    TouchEachPage(reinterpret_cast<char*>(out), split->Out * sizeof(Char));
+    WriteConverted(table, text, 0, split->Apart, links.first(split->Links), out);
+    // The walk stops within a replacement past WriteRoom units.
+    Char apart[2 * byte_scan::WriteRoom + LargestExpansion];
+    byte_scan::WriteReplaced(table, text.data() + split->Apart, text.data() + split->At, apart);
+    if (writer.joinable()) {
+        writer.join();
+    } else {
+        second();
+    }
+    std::memcpy(out + split->Out - split->Units, apart, split->Units * sizeof(Char));
 }
 
 template <class String, std::size_t N>
@@ -167,8 +269,8 @@ String ConvertInto(ViewOf<CharOf<String>> text, const byte_scan::ReplaceTable<N,
                    std::size_t steps, const LeadByteSet& leadBytes, const AskAboutUrl& ask,
                    const typename String::allocator_type& allocator) {
     const Plan plan = PlanConversion(text, table, steps, leadBytes, ask);
-    return WrittenOnce<String>(plan.Size(), allocator,
-                               [&](CharOf<String>* out) { WriteConverted(table, text, plan.Links.Links, out); });
+    return AllocatedOnce<String>(plan.Size(), allocator,
+                                 [&](CharOf<String>* out) { WritePlanned(table, text, plan, out); });
 }
 
 template <class String, std::size_t N>

@@ -226,6 +226,8 @@ struct PlannedLink {
     std::size_t End;     // index in the text after its last unit
     std::size_t Length;  // of the URL once converted
     std::size_t Amp;     // index in the converted URL of the "&amp;" whose "amp;" the href form drops, or NotFound
+
+    std::size_t HrefLength() const { return Length - (Amp == NotFound ? 0 : 4); }
 };
 
 struct LinkPlan {
@@ -328,16 +330,24 @@ void TouchPages(Char* out, std::size_t units) {
 
 // A new text of size units from the allocator, written once by write
 // (given where to write, with room for WriteRoom units past the size): its
-// memory is never filled before, only its pages touched.
+// memory is never filled before. The pages are write's to touch.
 template <class String, class Write>
-String WrittenOnce(std::size_t size, const typename String::allocator_type& allocator, Write write) {
+String AllocatedOnce(std::size_t size, const typename String::allocator_type& allocator, Write write) {
     String result(allocator);
     result.resize_and_overwrite(size + byte_scan::WriteRoom, [&](CharOf<String>* out, std::size_t) {
-        TouchPages(out, size);
         write(out);
         return size;
     });
     return result;
+}
+
+// The same, with the pages touched before write writes them.
+template <class String, class Write>
+String WrittenOnce(std::size_t size, const typename String::allocator_type& allocator, Write write) {
+    return AllocatedOnce<String>(size, allocator, [&](CharOf<String>* out) {
+        TouchPages(out, size);
+        write(out);
+    });
 }
 
 // For converting a text in its own memory: moves its units to the end of

@@ -502,8 +502,7 @@ void LinkPlanner<N, Char>::AtColon(std::size_t sep) {
     for (ViewOf<Char> piece : HrefForm(ViewOf<Char>(url_), amp)) AppendHref(href_, piece);
     if (ask_(href_)) {
         plan_.Links.push_back({start, i, url_.size(), amp});
-        const std::size_t hrefLength = url_.size() - (amp == NotFound ? 0 : 4);
-        plan_.Added += static_cast<std::int64_t>(AnchorOverhead + hrefLength);
+        plan_.Added += static_cast<std::int64_t>(AnchorOverhead + plan_.Links.back().HrefLength());
     }
     // The search resumes after the URL, its lead bytes counted back to there.
     rest_ = i;

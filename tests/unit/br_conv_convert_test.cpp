@@ -37,6 +37,12 @@ std::u16string Widened(const Text& bytes) {
     return units;
 }
 
+Text Repeated(const Text& piece, std::size_t times) {
+    Text repeated;
+    for (std::size_t i = 0; i < times; ++i) repeated += piece;
+    return repeated;
+}
+
 bool HasLeadBytes(const LeadByteSet& set) {
     for (unsigned b = 0; b < 256; ++b)
         if (set.IsLead(static_cast<unsigned char>(b))) return true;
@@ -87,6 +93,29 @@ TEST(ConvertAndLinkUrls, FindsTheUrlsOfTheConvertedText) {
         {"a text of a mebibyte, its halves counted apart", "<" + Text(524287, 'a') + "&\n" + Text(524290, 'a') +
          " ftp://x/\"y\">", true, none, {true}, {"ftp://x/"}, "&lt;" + Text(524287, 'a') + "&amp;<br>\r\n" +
          Text(524290, 'a') + " <a href=\"ftp://x/\">ftp://x/</a>&quot;y&quot;&gt;"},
+        // Written by two threads from where the count was split (here at
+        // 512 Ki units), a few units on, where their units and those before
+        // them put the second thread's part; it begins with units that it
+        // replaces, which a write of the part before that ran on would
+        // leave as they are.
+        {"a mebibyte written by two threads, a link and a special before the split", "ftp://b \"" +
+         Text(524279, 'a') + Text(32, '<') + Text(524288, 'a') + " ftp://c", true, none, {true, true},
+         {"ftp://b", "ftp://c"}, "<a href=\"ftp://b\">ftp://b</a> &quot;" + Text(524279, 'a') + Repeated("&lt;", 32)
+         + Text(524288, 'a') + " <a href=\"ftp://c\">ftp://c</a>"},
+        {"and a link across the split, its \"&\" after it", Text(524280, 'a') + " ftp://x/" + Text(100, 'b') +
+         "&" + Text(10, 'b') + " " + Text(40, '<') + Text(524288, 'a'), true, none, {true}, {"ftp://x/" +
+         Text(100, 'b') + "&" + Text(10, 'b')}, Text(524280, 'a') + " <a href=\"ftp://x/" + Text(100, 'b') + "&" +
+         Text(10, 'b') + "\">ftp://x/" + Text(100, 'b') + "&amp;" + Text(10, 'b') + "</a> " + Repeated("&lt;", 40) +
+         Text(524288, 'a')},
+        {"and carriage returns after the split, which add nothing", Text(524288, 'a') + Text(100, '\r') +
+         Text(40, '<') + Text(524288, 'a'), true, none, {}, {}, Text(524288, 'a') + Repeated("&lt;", 40) +
+         Text(524288, 'a')},
+        {"a mebibyte with too many carriage returns after the split for two threads", Text(524288, 'a') +
+         Text(300, '\r') + Text(40, '<') + Text(524288, 'a'), true, none, {}, {}, Text(524288, 'a') +
+         Repeated("&lt;", 40) + Text(524288, 'a')},
+        {"and one with a link right at the split", Text(524288, 'a') + "ftp://y " + Text(40, '<') +
+         Text(524288, 'a'), true, none, {true}, {"ftp://y"}, Text(524288, 'a') + "<a href=\"ftp://y\">ftp://y</a> " +
+         Repeated("&lt;", 40) + Text(524288, 'a')},
     };
     // clang-format on
     for (const WholeCase& c : cases) {
