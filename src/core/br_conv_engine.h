@@ -13,7 +13,6 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <system_error>
 #include <thread>
 #include <type_traits>
 #include <utility>
@@ -22,6 +21,7 @@
 #include "core/br_conv.h"
 #include "core/byte_scan.h"
 #include "core/lead_bytes.h"
+#include "core/second_thread.h"
 #include "core/text.h"
 
 namespace brhtml::br_conv::detail {
@@ -290,17 +290,7 @@ inline void TouchEachPage(char* bytes, std::size_t size) {
     for (std::size_t offset = 0; offset < size; offset += PageBytes) at[offset] = 0;
 }
 
-// Starts work on a second thread, joined when the thread goes out of scope;
-// gives an empty thread where none can be started, and the caller then does
-// the work itself.
-template <class Work>
-std::jthread OnSecondThread(Work work) {
-    try {
-        return std::jthread(std::move(work));
-    } catch (const std::system_error&) {
-        return {};
-    }
-}
+using brhtml::OnSecondThread;
 
 // From this size on, a new text's pages are touched by two threads.
 inline constexpr std::size_t TouchedByTwoBytes = std::size_t{1} << 20;
