@@ -46,9 +46,8 @@ Text Cp932ToUtf8(const Text& text) {
 }
 
 // Utf8 and Utf16: the prose in UTF-8, and in UTF-16 little-endian. Sparse:
-// the prose with a URL every ~2 KiB, in the ANSI code page and in UTF-8 and
-// UTF-16.
-enum class Variant { Prose, NoSpecials, Urls, Utf8, Utf16, Sparse, SparseUtf8, SparseUtf16 };
+// the prose with a URL every ~2 KiB, in the ANSI code page and in UTF-8.
+enum class Variant { Prose, NoSpecials, Urls, Utf8, Utf16, Sparse, SparseUtf8 };
 
 // Built once per language and variant, on first use.
 const Text& Corpus(Language lang, Variant variant) {
@@ -56,11 +55,10 @@ const Text& Corpus(Language lang, Variant variant) {
     auto [it, fresh] = built.try_emplace({lang, variant});
     if (!fresh) return it->second;
     const Variant ansi = variant == Variant::Utf8 || variant == Variant::Utf16 ? Variant::Prose : Variant::Sparse;
-    const Variant utf8 = variant == Variant::Utf16 ? Variant::Utf8 : Variant::SparseUtf8;
     if (variant == Variant::Utf8 || variant == Variant::SparseUtf8) {
         it->second = lang == Language::English ? Corpus(lang, ansi) : Cp932ToUtf8(Corpus(lang, ansi));
-    } else if (variant == Variant::Utf16 || variant == Variant::SparseUtf16) {
-        const std::u16string units = Wtf8ToUtf16(Corpus(lang, utf8));
+    } else if (variant == Variant::Utf16) {
+        const std::u16string units = Wtf8ToUtf16(Corpus(lang, Variant::Utf8));
         it->second.assign(reinterpret_cast<const char*>(units.data()), units.size() * 2);
     } else {
         CorpusOptions options;
@@ -272,10 +270,12 @@ void PipelineFile(benchmark::State& state, const Text& input) {
 }
 
 // The clipboard as a Unicode writer leaves it on a system with code page
-// 932 when its text holds one character that code page lacks, at the very
-// end: CF_UNICODETEXT (the prose, a URL every ~2 KiB, then a snowman, U+2603),
-// and the CF_TEXT the system derived, with "?" for it. Telling the two apart
-// takes the whole text.
+// 932 when its text holds one character that code page lacks:
+// CF_UNICODETEXT (the prose, a URL every ~2 KiB, and a snowman, U+2603,
+// after the first line that ends past its middle) and the CF_TEXT the
+// system derived, with "?" for it. The comparison's two sides meet near the
+// middle, each reading the text from its own end, so telling the two apart
+// takes the whole text, each side its half.
 struct UnicodeClipboard {
     Text Units;  // UTF-16 little-endian
     Text Ansi;
@@ -285,8 +285,14 @@ const UnicodeClipboard& ClipboardOf(Language lang) {
     static std::map<Language, UnicodeClipboard> built;
     auto [it, fresh] = built.try_emplace(lang);
     if (fresh) {
-        it->second.Units = Corpus(lang, Variant::SparseUtf16) + Text("\x03\x26", 2);  // U+2603
-        it->second.Ansi = Corpus(lang, Variant::Sparse) + "?";
+        const Text& ansi = Corpus(lang, Variant::Sparse);
+        const std::size_t middle = ansi.find('\n', ansi.size() / 2) + 1;
+        const auto unitsOf = [lang](const Text& part) {
+            return Wtf8ToUtf16(lang == Language::English ? part : Cp932ToUtf8(part));
+        };
+        const std::u16string units = unitsOf(ansi.substr(0, middle)) + u'\x2603' + unitsOf(ansi.substr(middle));
+        it->second.Units.assign(reinterpret_cast<const char*>(units.data()), units.size() * 2);
+        it->second.Ansi = ansi.substr(0, middle) + "?" + ansi.substr(middle);
     }
     return it->second;
 }

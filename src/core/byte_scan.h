@@ -255,6 +255,16 @@ inline const unsigned char* MatchAscii(const unsigned char* p, const unsigned ch
     return p;
 }
 
+// The same from the end back: the bytes of [begin, p) below 0x80 that equal
+// the code units before u, back to uBegin, one to one: moves u back over
+// the units matched and returns the place of the first byte matched, or p.
+inline const unsigned char* MatchAsciiBack(const unsigned char* begin, const unsigned char* p, const char16_t* uBegin,
+                                           const char16_t*& u) {
+    for (; p != begin && u != uBegin && p[-1] < 0x80 && u[-1] == p[-1]; --p, --u) {
+    }
+    return p;
+}
+
 }  // namespace scalar
 
 #if BRHTML_SCAN_SIMD
@@ -631,6 +641,18 @@ inline const unsigned char* MatchAscii(const unsigned char* p, const unsigned ch
     return scalar::MatchAscii(p, end, u, uEnd);
 }
 
+inline const unsigned char* MatchAsciiBack(const unsigned char* begin, const unsigned char* p, const char16_t* uBegin,
+                                           const char16_t*& u) {
+    for (; p - begin >= 16 && u - uBegin >= 16; p -= 16, u -= 16) {
+        const __m128i block = detail::Load(p - 16);
+        if (_mm_movemask_epi8(block) != 0) break;
+        const __m128i low = _mm_cmpeq_epi16(_mm_unpacklo_epi8(block, _mm_setzero_si128()), detail::Load(u - 16));
+        const __m128i high = _mm_cmpeq_epi16(_mm_unpackhi_epi8(block, _mm_setzero_si128()), detail::Load(u - 8));
+        if (_mm_movemask_epi8(_mm_and_si128(low, high)) != 0xFFFF) break;
+    }
+    return scalar::MatchAsciiBack(begin, p, uBegin, u);
+}
+
 }  // namespace simd
 #endif
 
@@ -645,6 +667,7 @@ using active::CopyUntilAny;
 using active::CountEach;
 using active::FindAny;
 using active::MatchAscii;
+using active::MatchAsciiBack;
 using active::NarrowAscii;
 using active::SkipAscii;
 using active::WidenAscii;

@@ -1,9 +1,17 @@
 #include "core/decoded_compare.h"
 
 #include <algorithm>
+#include <atomic>
+#include <exception>
+#include <functional>
 #include <memory>
+#include <optional>
+#include <stop_token>
+#include <thread>
+#include <utility>
 
 #include "core/byte_scan.h"
+#include "core/second_thread.h"
 
 namespace brhtml {
 
@@ -39,6 +47,30 @@ std::size_t PieceEnd(std::string_view text, std::size_t from, std::size_t size, 
     return 0;
 }
 
+// The start of the piece that ends at to, a cut: as PieceEnd the other way,
+// about size bytes before it, looking on half a piece, then back up to
+// limit bytes before its end, then on to its end; NoCut when no cut lies
+// within limit bytes before to, the text's start being one.
+constexpr std::size_t NoCut = std::string_view::npos;
+
+std::size_t PieceStart(std::string_view text, std::size_t to, std::size_t size, std::size_t limit,
+                       const LeadByteSet& leadBytes) {
+    if (to <= size) return 0;
+    const std::size_t target = to - size;
+    for (std::size_t k = target; k < to - size / 2; ++k)
+        if (CutsBefore(text, k, leadBytes)) return k;
+    if (to <= limit) {
+        for (std::size_t k = target; k-- > 1;)
+            if (CutsBefore(text, k, leadBytes)) return k;
+        return 0;
+    }
+    for (std::size_t k = target; k-- > to - limit;)
+        if (CutsBefore(text, k, leadBytes)) return k;
+    for (std::size_t k = to - size / 2; k < to; ++k)
+        if (CutsBefore(text, k, leadBytes)) return k;
+    return NoCut;
+}
+
 // Whether decode gives every ASCII byte as the code unit of the same value.
 bool KeepsAscii(const DecodePiece& decode) {
     char ascii[0x80];
@@ -48,6 +80,118 @@ bool KeepsAscii(const DecodePiece& decode) {
     for (std::size_t i = 0; i < 0x80; ++i)
         if (units[i] != i) return false;
     return true;
+}
+
+// One side of a comparison: a text that starts and ends at a cut, compared
+// piece by piece from its start on or from its end back, until the other
+// side, if any, says to stop.
+class Comparison {
+public:
+    Comparison(const LeadByteSet& leadBytes, const DecodePiece& decode, std::size_t pieceSize, std::size_t pieceLimit,
+               bool keepsAscii, std::function<bool()> stop)
+        : leadBytes_(leadBytes),
+          decode_(decode),
+          pieceSize_(pieceSize),
+          pieceLimit_(pieceLimit),
+          keepsAscii_(keepsAscii),
+          stop_(std::move(stop)) {}
+
+    // How many units from the start of units on the text decodes into;
+    // nothing when it decodes into other units, or when stopped.
+    std::optional<std::size_t> Front(std::string_view text, std::u16string_view units) {
+        const auto* const bytes = reinterpret_cast<const unsigned char*>(text.data());
+        const char16_t* u = units.data();
+        const char16_t* const uEnd = u + units.size();
+        std::size_t at = 0;
+        while (at < text.size()) {
+            if (Stop()) return std::nullopt;
+            if (keepsAscii_) {
+                at = static_cast<std::size_t>(byte_scan::MatchAscii(bytes + at, bytes + text.size(), u, uEnd) - bytes);
+                if (at == text.size()) break;
+                // An ASCII byte here is a character of its own, which is not
+                // the next unit.
+                if (bytes[at] < 0x80) return std::nullopt;
+            }
+            const std::size_t end = PieceEnd(text, at, pieceSize_, pieceLimit_, leadBytes_);
+            // Rather a different text than a buffer as large as the text.
+            if (end == 0) return std::nullopt;
+            const std::size_t count = Decode(text.substr(at, end - at));
+            if (count > static_cast<std::size_t>(uEnd - u) || !std::equal(buffer_.get(), buffer_.get() + count, u))
+                return std::nullopt;
+            u += count;
+            at = end;
+        }
+        return static_cast<std::size_t>(u - units.data());
+    }
+
+    // How many units before the end of units the text decodes into, from
+    // its end back; nothing as Front.
+    std::optional<std::size_t> Back(std::string_view text, std::u16string_view units) {
+        const auto* const bytes = reinterpret_cast<const unsigned char*>(text.data());
+        const char16_t* const uBegin = units.data();
+        const char16_t* u = uBegin + units.size();
+        std::size_t to = text.size();
+        while (to > 0) {
+            if (Stop()) return std::nullopt;
+            if (keepsAscii_) {
+                // An ASCII byte after another that is no lead byte is a
+                // character of its own; the first of a run may be the
+                // second byte of a pair, and is left to the piece before.
+                std::size_t from =
+                    static_cast<std::size_t>(byte_scan::MatchAsciiBack(bytes, bytes + to, uBegin, u) - bytes);
+                if (from != to && from != 0 && !CutsBefore(text, from, leadBytes_)) {
+                    ++from;
+                    ++u;
+                }
+                to = from;
+                if (to == 0) break;
+            }
+            const std::size_t start = PieceStart(text, to, pieceSize_, pieceLimit_, leadBytes_);
+            if (start == NoCut) return std::nullopt;
+            const std::size_t count = Decode(text.substr(start, to - start));
+            if (count > static_cast<std::size_t>(u - uBegin) ||
+                !std::equal(buffer_.get(), buffer_.get() + count, u - count))
+                return std::nullopt;
+            u -= count;
+            to = start;
+        }
+        return static_cast<std::size_t>(uBegin + units.size() - u);
+    }
+
+    // Whether the side ended because the other said to stop, not on a
+    // difference of its own.
+    bool Stopped() const { return stopped_; }
+
+private:
+    bool Stop() { return stopped_ = stop_(); }
+
+    // The piece decoded into the buffer; the units it gave.
+    std::size_t Decode(std::string_view piece) {
+        if (piece.size() > capacity_) {
+            capacity_ = std::max(piece.size(), pieceSize_);
+            buffer_ = std::make_unique<char16_t[]>(capacity_);
+        }
+        return decode_(piece, buffer_.get());
+    }
+
+    const LeadByteSet& leadBytes_;
+    const DecodePiece& decode_;
+    std::size_t pieceSize_;
+    std::size_t pieceLimit_;
+    bool keepsAscii_;
+    std::function<bool()> stop_;
+    bool stopped_ = false;
+    std::size_t capacity_ = 0;
+    std::unique_ptr<char16_t[]> buffer_;
+};
+
+// A cut at or after the middle of the text, within limit bytes; the text's
+// size where there is none.
+std::size_t CutNearMiddle(std::string_view text, std::size_t limit, const LeadByteSet& leadBytes) {
+    const std::size_t middle = text.size() / 2;
+    for (std::size_t k = middle; k < text.size() && k - middle <= limit; ++k)
+        if (CutsBefore(text, k, leadBytes)) return k;
+    return text.size();
 }
 
 }  // namespace
@@ -60,35 +204,54 @@ bool DecodesTo(std::string_view text, std::u16string_view units, const LeadByteS
     pieceSize = std::max<std::size_t>(pieceSize, 1);
     pieceLimit = std::max(pieceLimit, pieceSize);
     const bool keepsAscii = KeepsAscii(decode);
-    std::size_t capacity = 0;
-    std::unique_ptr<char16_t[]> buffer;
-    const auto* const bytes = reinterpret_cast<const unsigned char*>(text.data());
-    const char16_t* u = units.data();
-    const char16_t* const uEnd = u + units.size();
-    std::size_t at = 0;
-    while (at < text.size()) {
-        if (keepsAscii) {
-            at = static_cast<std::size_t>(byte_scan::MatchAscii(bytes + at, bytes + text.size(), u, uEnd) - bytes);
-            if (at == text.size()) break;
-            // An ASCII byte here is a character of its own, which is not the
-            // next unit.
-            if (bytes[at] < 0x80) return false;
-        }
-        const std::size_t end = PieceEnd(text, at, pieceSize, pieceLimit, leadBytes);
-        // Rather a different text than a buffer as large as the text.
-        if (end == 0) return false;
-        const std::size_t length = end - at;
-        if (length > capacity) {
-            capacity = std::max(length, pieceSize);
-            buffer = std::make_unique<char16_t[]>(capacity);
-        }
-        const std::size_t count = decode(text.substr(at, length), buffer.get());
-        if (count > static_cast<std::size_t>(uEnd - u) || !std::equal(buffer.get(), buffer.get() + count, u))
-            return false;
-        u += count;
-        at = end;
+    const std::size_t split =
+        text.size() / pieceSize >= ComparedByTwoPieces ? CutNearMiddle(text, pieceLimit, leadBytes) : text.size();
+    if (split == text.size()) {
+        Comparison whole(leadBytes, decode, pieceSize, pieceLimit, keepsAscii, [] { return false; });
+        const std::optional<std::size_t> matched = whole.Front(text, units);
+        return matched && *matched == units.size();
     }
-    return u == uEnd;
+    // The text's two sides meet at the cut: this thread compares the first
+    // from the start of the units on, a second thread the other from their
+    // end back; the text decodes into the units when each side does and
+    // their units add up to all of them. A side that finds a difference
+    // stops the other; an error of the second does not stop the first.
+    std::atomic<bool> differs{false};
+    std::optional<std::size_t> back;
+    std::exception_ptr backFailure;
+    const std::string_view second = text.substr(split);
+    const auto compareBack = [&](std::stop_token stop) {
+        Comparison side(leadBytes, decode, pieceSize, pieceLimit, keepsAscii,
+                        [&] { return stop.stop_requested() || differs.load(std::memory_order_relaxed); });
+        try {
+            back = side.Back(second, units);
+            if (!back) differs = true;
+        } catch (...) {
+            // The first side goes on: a difference there comes first.
+            backFailure = std::current_exception();
+        }
+    };
+    std::optional<std::size_t> front;
+    bool frontStopped = false;
+    {
+        // An error here stops the other side as the thread is joined.
+        std::jthread backSide = OnSecondThread(compareBack);
+        Comparison side(leadBytes, decode, pieceSize, pieceLimit, keepsAscii,
+                        [&] { return differs.load(std::memory_order_relaxed); });
+        front = side.Front(text.substr(0, split), units);
+        frontStopped = side.Stopped();
+        if (!front) differs = true;
+        if (backSide.joinable()) {
+            backSide.join();
+        } else if (front) {
+            compareBack(std::stop_token());
+        }
+    }
+    // A difference in the first side comes before anything of the second,
+    // as it would reading the text from its start.
+    if (!front && !frontStopped) return false;
+    if (backFailure) std::rethrow_exception(backFailure);
+    return front && back && *front + *back == units.size();
 }
 
 }  // namespace brhtml

@@ -22,6 +22,10 @@ inline constexpr std::size_t DecodePieceSize = std::size_t{1} << 16;
 // The most bytes a piece ever holds.
 inline constexpr std::size_t DecodePieceLimit = 2 * DecodePieceSize;
 
+// From this many pieces of text on, the comparison is split between two
+// threads (a mebibyte in pieces of DecodePieceSize).
+inline constexpr std::size_t ComparedByTwoPieces = 16;
+
 // Whether decode, given the whole text at once, would give exactly units.
 // The text goes to decode in pieces of about pieceSize bytes, each cut right
 // after an ASCII byte that is no lead byte: whether a decoder takes it as the
@@ -32,7 +36,12 @@ inline constexpr std::size_t DecodePieceLimit = 2 * DecodePieceSize;
 // bytes the text counts as different, which only a run of that many bytes
 // without ASCII, not even a line break, can make. Runs of ASCII are
 // compared without decode when it gives every ASCII byte as the same unit
-// (asked once). Stops at the first difference.
+// (asked once). From ComparedByTwoPieces pieces on, a second thread
+// compares the text from a cut near its middle, from the end back, while
+// this one compares it up to there, so decode is called from two threads
+// at once. Stops at the first difference either finds; where decode
+// raises, so does this, unless a difference comes before it in the text's
+// first part.
 bool DecodesTo(std::string_view text, std::u16string_view units, const LeadByteSet& leadBytes,
                const DecodePiece& decode, std::size_t pieceSize = DecodePieceSize,
                std::size_t pieceLimit = DecodePieceLimit);

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <mutex>
 #include <new>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -49,13 +50,17 @@ constexpr std::size_t MaxBlocks = 4096;
 Block blocks[MaxBlocks];
 std::size_t blockCount = 0;
 int probes = 0;
+// Code under test may allocate on a second thread.
+std::mutex lock;
 
 void Record(void* p, std::size_t size) {
+    const std::lock_guard held(lock);
     if (probes == 0 || blockCount == MaxBlocks) return;
     blocks[blockCount++] = {static_cast<const char*>(p), size};
 }
 
 void Forget(void* p) {
+    const std::lock_guard held(lock);
     if (probes == 0) return;
     for (std::size_t i = blockCount; i > 0; --i) {
         if (blocks[i - 1].Begin == p) {
@@ -93,13 +98,18 @@ void Release(void* p) noexcept {
 
 }  // namespace
 
-AllocationProbe::AllocationProbe() { ++probes; }
+AllocationProbe::AllocationProbe() {
+    const std::lock_guard held(lock);
+    ++probes;
+}
 
 AllocationProbe::~AllocationProbe() {
+    const std::lock_guard held(lock);
     if (--probes == 0) blockCount = 0;
 }
 
 std::optional<std::size_t> AllocationProbe::RoomAt(const void* p) {
+    const std::lock_guard held(lock);
     const auto at = reinterpret_cast<std::uintptr_t>(p);
     for (std::size_t i = 0; i < blockCount; ++i) {
         const auto begin = reinterpret_cast<std::uintptr_t>(blocks[i].Begin);

@@ -59,6 +59,10 @@ struct Scalar {
                                            const char16_t* uEnd) {
         return bs::scalar::MatchAscii(p, end, u, uEnd);
     }
+    static const unsigned char* MatchAsciiBack(const unsigned char* begin, const unsigned char* p,
+                                               const char16_t* uBegin, const char16_t*& u) {
+        return bs::scalar::MatchAsciiBack(begin, p, uBegin, u);
+    }
 };
 
 #if BRHTML_SCAN_SIMD
@@ -93,6 +97,10 @@ struct Simd {
     static const unsigned char* MatchAscii(const unsigned char* p, const unsigned char* end, const char16_t*& u,
                                            const char16_t* uEnd) {
         return bs::simd::MatchAscii(p, end, u, uEnd);
+    }
+    static const unsigned char* MatchAsciiBack(const unsigned char* begin, const unsigned char* p,
+                                               const char16_t* uBegin, const char16_t*& u) {
+        return bs::simd::MatchAsciiBack(begin, p, uBegin, u);
     }
 };
 using Twins = ::testing::Types<Scalar, Simd>;
@@ -564,7 +572,7 @@ TYPED_TEST(ByteScan, AsciiUnitsNarrowUpToTheFirstOtherUnit) {
     }
 }
 
-TYPED_TEST(ByteScan, AsciiMatchesUnitsUpToTheFirstDifference) {
+TYPED_TEST(ByteScan, AsciiMatchesUnitsUpToTheFirstDifferenceEitherWay) {
     const auto texts = TextsStoppedBy<std::string>({'\x80', '\xFF'}, AsciiByte);
     for (const std::string& text : texts) {
         std::u16string same;
@@ -601,6 +609,31 @@ TYPED_TEST(ByteScan, AsciiMatchesUnitsUpToTheFirstDifference) {
             EXPECT_EQ(TypeParam::MatchAscii(p, p + text.size(), u, unitBuffer.data() + units.size()) - p,
                       static_cast<std::ptrdiff_t>(expected));
             EXPECT_EQ(u - unitBuffer.data(), static_cast<std::ptrdiff_t>(expected));
+        }
+        // From the ends back: the same units, each changed, and cut short at
+        // their front; before either start, what would go on matching.
+        std::vector<std::u16string> tails{same, same.substr(same.size() / 2)};
+        for (std::size_t at = 0; plain && at < same.size(); ++at) {
+            std::u16string changed = same;
+            changed[at] = static_cast<char16_t>(same[at] | 0x100);
+            tails.push_back(changed);
+            tails.push_back(same.substr(at + 1));
+        }
+        for (const std::u16string& units : tails) {
+            SCOPED_TRACE(Hex(text) + " back against " + Units(units));
+            std::size_t expected = 0;
+            while (expected < text.size() && expected < units.size() &&
+                   static_cast<unsigned char>(text[text.size() - 1 - expected]) < 0x80 &&
+                   units[units.size() - 1 - expected] == text[text.size() - 1 - expected])
+                ++expected;
+            const std::string bytes = std::string(32, 'a') + text;
+            const std::u16string unitBuffer = std::u16string(32 + same.size() - units.size(), u'a') + units;
+            const auto* const begin = reinterpret_cast<const unsigned char*>(bytes.data()) + 32;
+            const char16_t* const uBegin = unitBuffer.data() + unitBuffer.size() - units.size();
+            const char16_t* u = uBegin + units.size();
+            EXPECT_EQ(begin + text.size() - TypeParam::MatchAsciiBack(begin, begin + text.size(), uBegin, u),
+                      static_cast<std::ptrdiff_t>(expected));
+            EXPECT_EQ(uBegin + units.size() - u, static_cast<std::ptrdiff_t>(expected));
         }
     }
 }

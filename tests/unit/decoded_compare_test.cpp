@@ -7,7 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "allocation_probe.h"
@@ -69,15 +72,19 @@ std::u16string Decode(std::string_view text, Pairing pairing) {
 // a piece, as the system's decoder is told it may: it checks that the
 // memory at out holds that many (where the probe can tell, which it can for
 // every buffer DecodesTo allocates), and writes nothing where it does not.
+// A long text's two sides call it from two threads.
 struct Pieces {
+    explicit Pieces(Pairing with) : With(with) {}
     Pairing With;
     std::vector<std::string> Seen;
     std::size_t Largest = 0;
     // The pieces whose room the probe could tell.
     std::size_t RoomsTold = 0;
     test::AllocationProbe Probe{};
+    std::mutex Lock;
     DecodePiece Decoder() {
         return [this](std::string_view piece, char16_t* out) -> std::size_t {
+            const std::lock_guard held(Lock);
             Seen.emplace_back(piece);
             Largest = std::max(Largest, piece.size());
             if (const auto room = test::AllocationProbe::RoomAt(out)) {
@@ -129,7 +136,7 @@ TEST(DecodesTo, SameAsDecodingTheWholeText) {
                 for (const std::u16string& units : candidates) {
                     SCOPED_TRACE(Hex(text) + " as " + Units(units) + ", pieces of " + std::to_string(pieceSize) +
                                  ", pairing " + std::to_string(static_cast<int>(pairing)));
-                    Pieces pieces{pairing, {}};
+                    Pieces pieces{pairing};
                     EXPECT_EQ(DecodesTo(text, units, LeadsOf(pairing), pieces.Decoder(), pieceSize), units == whole);
                 }
             }
@@ -140,7 +147,7 @@ TEST(DecodesTo, SameAsDecodingTheWholeText) {
 TEST(DecodesTo, CutsLongTextsIntoPiecesAndSkipsAsciiRuns) {
     std::string text;
     for (int i = 0; i < 200; ++i) text += "\x93\xfa\x96\x7b\r\n";
-    Pieces pieces{Pairing::TakesNextByte, {}};
+    Pieces pieces{Pairing::TakesNextByte};
     ASSERT_TRUE(DecodesTo(text, Decode(text, pieces.With), Leads, pieces.Decoder(), 64));
     // The ASCII check, then pieces near the size asked for.
     ASSERT_GT(pieces.Seen.size(), 10u);
@@ -148,11 +155,11 @@ TEST(DecodesTo, CutsLongTextsIntoPiecesAndSkipsAsciiRuns) {
 
     // Without a non-ASCII byte, decode is only asked about ASCII itself.
     const std::string ascii(1000, 'a');
-    Pieces asciiPieces{Pairing::TakesNextByte, {}};
+    Pieces asciiPieces{Pairing::TakesNextByte};
     EXPECT_TRUE(DecodesTo(ascii, Decode(ascii, asciiPieces.With), Leads, asciiPieces.Decoder(), 64));
     EXPECT_EQ(asciiPieces.Seen.size(), 1u);
     // A decoder that does not keep ASCII decodes it all.
-    Pieces yen{Pairing::TakesNextNoAscii, {}};
+    Pieces yen{Pairing::TakesNextNoAscii};
     EXPECT_TRUE(DecodesTo(ascii, Decode(ascii, yen.With), Leads, yen.Decoder(), 64));
     EXPECT_GT(yen.Seen.size(), 10u);
 }
@@ -200,23 +207,95 @@ TEST(DecodesTo, PiecesBounded) {
         {"one unit a byte, over the bound", std::string(129, '\xA1'), false},
     };
     // clang-format on
+    // Each text also after enough lines for two threads, which puts it in
+    // the part compared from the end back.
+    std::string lines;
+    while (lines.size() < 2 * ComparedByTwoPieces * Limit) lines += "a line\r\n";
     for (const BoundCase& c : cases) {
-        SCOPED_TRACE(c.Shows);
-        Pieces pieces{Pairing::TakesNextByte, {}};
-        const std::u16string whole = Decode(c.Text, pieces.With);
-        EXPECT_EQ(DecodesTo(c.Text, whole, Leads, pieces.Decoder(), Size, Limit), c.Compared);
-        EXPECT_LE(pieces.Largest, Limit);
-        // A text that compares went to decode in pieces of DecodesTo's own
-        // memory, whose room is told.
-        if (c.Compared) {
-            EXPECT_GT(pieces.RoomsTold, 0u);
+        for (const std::string& before : {std::string(), lines}) {
+            SCOPED_TRACE(std::string(c.Shows) + (before.empty() ? "" : ", after lines"));
+            Pieces pieces{Pairing::TakesNextByte};
+            const std::string text = before + c.Text;
+            const std::u16string whole = Decode(text, pieces.With);
+            EXPECT_EQ(DecodesTo(text, whole, Leads, pieces.Decoder(), Size, Limit), c.Compared);
+            EXPECT_LE(pieces.Largest, Limit);
+            // A text that compares went to decode in pieces of DecodesTo's own
+            // memory, whose room is told.
+            if (c.Compared) {
+                EXPECT_GT(pieces.RoomsTold, 0u);
+            }
+            // Never the same for other units.
+            std::u16string changed = whole;
+            changed.back() = static_cast<char16_t>(changed.back() ^ 0x20);
+            EXPECT_FALSE(DecodesTo(text, changed, Leads, pieces.Decoder(), Size, Limit));
+            EXPECT_LE(pieces.Largest, Limit);
         }
-        // Never the same for other units.
-        std::u16string changed = whole;
-        changed.back() = static_cast<char16_t>(changed.back() ^ 0x20);
-        EXPECT_FALSE(DecodesTo(c.Text, changed, Leads, pieces.Decoder(), Size, Limit));
-        EXPECT_LE(pieces.Largest, Limit);
     }
+}
+
+// A lead byte before an ASCII byte takes it along: the units of the two
+// read apart (the lead byte alone, then the ASCII byte) are other units,
+// wherever the pair lies in a text long enough for two threads, at either
+// end of an ASCII run; and the pair with its own unit is the text.
+TEST(DecodesTo, AnAsciiSecondByteIsNoCharacterOfItsOwn) {
+    std::string lines;
+    while (lines.size() < 2 * ComparedByTwoPieces * 64) lines += "a line\r\n";
+    const std::string pair = "\x82\x60";  // the second byte is '`'
+    const std::u16string apart = u"\x30FB`";
+    for (const std::size_t at :
+         {std::size_t{0}, lines.size() / 4, lines.size() / 2 + 9, lines.size() - 8, lines.size()}) {
+        SCOPED_TRACE(at);
+        const std::string text = lines.substr(0, at) + pair + "xyz" + lines.substr(at);
+        Pieces pieces{Pairing::TakesNextByte};
+        const std::u16string whole = Decode(text, pieces.With);
+        EXPECT_TRUE(DecodesTo(text, whole, Leads, pieces.Decoder(), 64));
+        const std::u16string units =
+            Decode(lines.substr(0, at), pieces.With) + apart + u"xyz" + Decode(lines.substr(at), pieces.With);
+        EXPECT_FALSE(DecodesTo(text, units, Leads, pieces.Decoder(), 64));
+        // As the last bytes of the text too.
+        const std::string last = lines.substr(0, at) + pair;
+        EXPECT_FALSE(DecodesTo(last, Decode(lines.substr(0, at), pieces.With) + apart, Leads, pieces.Decoder(), 64));
+    }
+}
+
+// A decoder that raises on a piece holding 0xA0, as the system's does when
+// it cannot convert, on either side of a text long enough for two threads:
+// the error comes through, unless a difference comes first in the text.
+// Given a piece holding 0xA1, it waits until it has raised, as a slower
+// first side would.
+TEST(DecodesTo, AnErrorOfTheDecoderOnEitherSide) {
+    struct Failed {};
+    std::atomic<bool> raised{false};
+    const DecodePiece failing = [&raised](std::string_view piece, char16_t* out) -> std::size_t {
+        if (piece.find('\xA0') != std::string_view::npos) {
+            raised = true;
+            throw Failed{};
+        }
+        if (piece.find('\xA1') != std::string_view::npos) {
+            // A few seconds at most, should it never raise.
+            for (int turn = 0; turn < 10'000'000 && !raised; ++turn) std::this_thread::yield();
+        }
+        const std::u16string units = Decode(piece, Pairing::TakesNextByte);
+        std::copy(units.begin(), units.end(), out);
+        return units.size();
+    };
+    std::string lines;
+    while (lines.size() < 2 * ComparedByTwoPieces * 64) lines += "a line\r\n";
+    const std::size_t quarter = lines.size() / 4;
+    for (const std::size_t at : {quarter, 3 * quarter}) {
+        SCOPED_TRACE(at);
+        const std::string text = lines.substr(0, at) + "\xA0" + lines.substr(at);
+        const std::u16string units = Decode(text, Pairing::TakesNextByte);
+        EXPECT_THROW(DecodesTo(text, units, Leads, failing, 64), Failed);
+    }
+    // The error in the text's last piece, which the second side decodes
+    // first, and a difference in the first side after it waited for it.
+    raised = false;
+    const std::string text = lines.substr(0, quarter) + "\xA1" + lines.substr(quarter) + "\xA0";
+    std::u16string units = Decode(text, Pairing::TakesNextByte);
+    units[2 * quarter - 10] = u'X';
+    EXPECT_FALSE(DecodesTo(text, units, Leads, failing, 64));
+    EXPECT_TRUE(raised);
 }
 
 // The default pieces: about 64 KiB, cut at the last place before it, and
@@ -225,7 +304,7 @@ TEST(DecodesTo, PiecesBounded) {
 TEST(DecodesTo, DefaultPieces) {
     std::string lines;
     for (int i = 0; i < 300; ++i) lines += Pairs(499) + "\r\n";  // 1000 bytes a line
-    Pieces cut{Pairing::TakesNextByte, {}};
+    Pieces cut{Pairing::TakesNextByte};
     EXPECT_TRUE(DecodesTo(lines, Decode(lines, cut.With), Leads, cut.Decoder()));
     std::vector<std::size_t> sizes;
     for (const std::string& piece : cut.Seen) sizes.push_back(piece.size());
@@ -233,7 +312,7 @@ TEST(DecodesTo, DefaultPieces) {
     EXPECT_EQ(sizes, (std::vector<std::size_t>{128, 65000, 65000, 65000, 65000, 40000}));
 
     const std::string atBound = Pairs(65536);
-    Pieces pieces{Pairing::TakesNextByte, {}};
+    Pieces pieces{Pairing::TakesNextByte};
     EXPECT_TRUE(DecodesTo(atBound, Decode(atBound, pieces.With), Leads, pieces.Decoder()));
     const std::string past = atBound + "\x81";
     EXPECT_FALSE(DecodesTo(past, Decode(past, pieces.With), Leads, pieces.Decoder()));
