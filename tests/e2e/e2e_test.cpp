@@ -359,8 +359,22 @@ TEST_F(ClipboardMode, UnicodeText) {
     // the code page of the clipboard's locale.
     SkipWithout({Premise::JapaneseUserLocale});
     if (IsSkipped()) return;
+    // Long enough that two threads compare the texts, each from its own end
+    // to the middle, where the character the code page lacks is.
+    std::u16string lines;
+    std::u16string linesConverted;
+    std::string linesAnsi;
+    for (int i = 0; i < 30000; ++i) {
+        lines += u"日本語のテキストです。\r\n";
+        linesConverted += u"日本語のテキストです。<br>\r\n";
+        linesAnsi += "日本語のテキストです。<br>\r\n";
+    }
     // clang-format off
     const std::vector<UnicodeScenario> scenarios = {
+        {"a long text with an emoji in its middle", {UnicodeText(lines + u"😀" + lines)},
+         {Ask(LineBreakQuestion, IDYES)}, linesConverted + u"😀" + linesConverted, std::nullopt},
+        {"a long text the code page holds: CF_TEXT as before", {UnicodeText(lines + lines)},
+         {Ask(LineBreakQuestion, IDYES)}, std::nullopt, linesAnsi + linesAnsi},
         {"emoji, hangul and accented letters", {UnicodeText(u"café <b>😀</b> 한국어\r\nhttp://x.jp/")},
          {Ask(LineBreakQuestion, IDYES), Ask(ClipboardSpecialCharsQuestion, IDYES), UrlAsk("http://x.jp/", IDYES)},
          u"café &lt;b&gt;😀&lt;/b&gt; 한국어<br>\r\n<a href=\"http://x.jp/\">http://x.jp/</a>", std::nullopt},
