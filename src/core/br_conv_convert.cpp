@@ -256,11 +256,9 @@ void WritePlanned(const byte_scan::ReplaceTable<N, Char>& table, ViewOf<Char> te
     // The walk stops within a replacement past WriteRoom units.
     Char apart[2 * byte_scan::WriteRoom + LargestExpansion];
     byte_scan::WriteReplaced(table, text.data() + split->Apart, text.data() + split->At, apart);
-    if (writer.joinable()) {
-        writer.join();
-    } else {
-        second();
-    }
+    if (!writer.joinable()) second();
+    // The second thread writes after these units, and is joined as this
+    // returns.
     std::memcpy(out + split->Out - split->Units, apart, split->Units * sizeof(Char));
 }
 

@@ -104,7 +104,7 @@ public:
         const char16_t* const uEnd = u + units.size();
         std::size_t at = 0;
         while (at < text.size()) {
-            if (Stop()) return std::nullopt;
+            if (stop_()) return std::nullopt;
             if (keepsAscii_) {
                 at = static_cast<std::size_t>(byte_scan::MatchAscii(bytes + at, bytes + text.size(), u, uEnd) - bytes);
                 if (at == text.size()) break;
@@ -132,7 +132,7 @@ public:
         const char16_t* u = uBegin + units.size();
         std::size_t to = text.size();
         while (to > 0) {
-            if (Stop()) return std::nullopt;
+            if (stop_()) return std::nullopt;
             if (keepsAscii_) {
                 // An ASCII byte after another that is no lead byte is a
                 // character of its own; the first of a run may be the
@@ -158,13 +158,7 @@ public:
         return static_cast<std::size_t>(uBegin + units.size() - u);
     }
 
-    // Whether the side ended because the other said to stop, not on a
-    // difference of its own.
-    bool Stopped() const { return stopped_; }
-
 private:
-    bool Stop() { return stopped_ = stop_(); }
-
     // The piece decoded into the buffer; the units it gave.
     std::size_t Decode(std::string_view piece) {
         if (piece.size() > capacity_) {
@@ -180,7 +174,6 @@ private:
     std::size_t pieceLimit_;
     bool keepsAscii_;
     std::function<bool()> stop_;
-    bool stopped_ = false;
     std::size_t capacity_ = 0;
     std::unique_ptr<char16_t[]> buffer_;
 };
@@ -232,26 +225,25 @@ bool DecodesTo(std::string_view text, std::u16string_view units, const LeadByteS
         }
     };
     std::optional<std::size_t> front;
-    bool frontStopped = false;
     {
         // An error here stops the other side as the thread is joined.
         std::jthread backSide = OnSecondThread(compareBack);
         Comparison side(leadBytes, decode, pieceSize, pieceLimit, keepsAscii,
                         [&] { return differs.load(std::memory_order_relaxed); });
         front = side.Front(text.substr(0, split), units);
-        frontStopped = side.Stopped();
-        if (!front) differs = true;
+        // A difference in the first side comes before anything of the
+        // second, as it would reading the text from its start; the second
+        // is stopped as its thread is joined. Stopped, the first side ends
+        // on a difference the second found.
+        if (!front) return false;
         if (backSide.joinable()) {
             backSide.join();
-        } else if (front) {
+        } else {
             compareBack(std::stop_token());
         }
     }
-    // A difference in the first side comes before anything of the second,
-    // as it would reading the text from its start.
-    if (!front && !frontStopped) return false;
     if (backFailure) std::rethrow_exception(backFailure);
-    return front && back && *front + *back == units.size();
+    return back && *front + *back == units.size();
 }
 
 }  // namespace brhtml

@@ -298,6 +298,30 @@ TEST(DecodesTo, AnErrorOfTheDecoderOnEitherSide) {
     EXPECT_TRUE(raised);
 }
 
+// The second side done first, and the same, leaves the first to finish:
+// a decoder that holds the first side's piece with 0xA1 until the second
+// side has decoded its last piece, which starts at the middle with 0xA2.
+TEST(DecodesTo, TheSecondSideDoneFirstLeavesTheFirstToFinish) {
+    std::atomic<bool> lastDecoded{false};
+    const DecodePiece decode = [&lastDecoded](std::string_view piece, char16_t* out) -> std::size_t {
+        if (piece.find('\xA1') != std::string_view::npos) {
+            for (int turn = 0; turn < 10'000'000 && !lastDecoded; ++turn) std::this_thread::yield();
+            // Time for that side to compare its last piece and end.
+            for (int turn = 0; turn < 20'000; ++turn) std::this_thread::yield();
+        }
+        const std::u16string units = Decode(piece, Pairing::TakesNextByte);
+        if (piece.find('\xA2') != std::string_view::npos) lastDecoded = true;
+        std::copy(units.begin(), units.end(), out);
+        return units.size();
+    };
+    std::string half;
+    while (half.size() < ComparedByTwoPieces * 64) half += "a line\r\n";
+    const std::string text = half.substr(0, 100) + "\xA1" + half.substr(101) + "\xA2" + half.substr(1);
+    ASSERT_EQ(text[text.size() / 2], '\xA2');
+    EXPECT_TRUE(DecodesTo(text, Decode(text, Pairing::TakesNextByte), Leads, decode, 64));
+    EXPECT_TRUE(lastDecoded);
+}
+
 // The default pieces: about 64 KiB, cut at the last place before it, and
 // at most 128 KiB; a run of 128 KiB without a place to cut is compared,
 // one byte more is not.
