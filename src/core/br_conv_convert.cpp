@@ -41,8 +41,8 @@ Char* Put(Char* out, const Ascii<N>& piece) {
 // replacements and the anchors add takes (ConvertInOwnMemory): each link's
 // URL is converted once, where its link text goes, and copied from there
 // into its href form before it, so nothing is written beyond the units
-// that the anchor adds before its URL is read.
-// Writes units from to to of the text (links: those between), as above.
+// that the anchor adds before its URL is read. This form writes the units
+// from index from to index to, with the links that lie between.
 template <std::size_t N, class Char>
 Char* WriteConverted(const byte_scan::ReplaceTable<N, Char>& table, ViewOf<Char> text, std::size_t from, std::size_t to,
                      std::span<const PlannedLink> links, Char* out) {
@@ -192,8 +192,8 @@ Plan PlanConversion(ViewOf<Char> text, const byte_scan::ReplaceTable<N, Char>& t
 // from At on, with the links from Links on, written from Out on in the
 // result. This thread writes the units before it, the last of them, from
 // Apart on (their Units units in the result, at least WriteRoom), into a
-// buffer of its own and copies them into place once the second thread is
-// done: what a write may overwrite past its end then never reaches the
+// buffer of its own and copies them into place once the rest of its part is
+// written: what a write may overwrite past its end then never reaches the
 // second thread's units.
 struct WriteSplit {
     std::size_t At;
