@@ -109,16 +109,24 @@ void RequireLinked(std::u16string_view units, std::size_t convertedSize, std::in
     RequireTextSize(static_cast<std::int64_t>(ConvertedWtf8Length(units, table)) + added);
 }
 
+// A long text is counted and written by up to MostParts threads, one for
+// each part of at least PartUnits units from CountedByTwoUnits on. The parts
+// depend on the text's size alone, so a text takes the same way on every
+// machine; where it has fewer processors the threads take turns.
+constexpr std::size_t MostParts = 8;
+constexpr std::size_t CountedByTwoUnits = std::size_t{1} << 20;
+constexpr std::size_t PartUnits = CountedByTwoUnits / 2;
+
 // What the conversion of a text takes: counted, its sizes checked, every
 // question asked.
 struct Plan {
     ReplacedSize Converted;
     LinkPlan Links;
-    // Where the count of a long text was split between two threads (the
-    // text's size when it was not), and the units the replacements add
-    // before it.
-    std::size_t Split = 0;
-    std::int64_t AddedBeforeSplit = 0;
+    // Where each of the text's Parts begins, the first at 0, and the units
+    // the replacements add before it.
+    std::size_t Parts = 1;
+    std::array<std::size_t, MostParts> Splits{};
+    std::array<std::int64_t, MostParts> AddedBefore{};
 
     std::size_t Size() const { return Converted.Size + static_cast<std::size_t>(Links.Added); }
     // In the text's own memory: see the replacing engine's in-place rule.
@@ -138,7 +146,10 @@ std::int64_t UnitsAdded(const std::array<std::size_t, N>& counts, const byte_sca
 // The units of a piece counted and then looked at for URLs while they are
 // in the cache: the text is read from memory once for both.
 constexpr std::size_t PieceUnits = std::size_t{1} << 15;
-constexpr std::size_t CountedByTwoUnits = std::size_t{1} << 20;
+
+std::size_t PartsOf(std::size_t units) {
+    return units < CountedByTwoUnits ? 1 : std::min(MostParts, units / PartUnits);
+}
 
 template <std::size_t N, class Char>
 Plan PlanConversion(ViewOf<Char> text, const byte_scan::ReplaceTable<N, Char>& table, std::size_t steps,
@@ -150,51 +161,58 @@ Plan PlanConversion(ViewOf<Char> text, const byte_scan::ReplaceTable<N, Char>& t
     // one read only where none can fail, whatever the text holds: for every
     // text but one of hundreds of megabytes.
     const bool oneRead = checked.SurelyFits(static_cast<std::int64_t>(text.size() * MostAdded(table)));
-    std::array<std::size_t, N> counts{};
-    std::size_t split = text.size();
-    std::int64_t addedBeforeSplit = 0;
+    const std::size_t parts = oneRead ? PartsOf(text.size()) : 1;
+    std::array<std::size_t, MostParts + 1> bounds{};
+    for (std::size_t i = 1; i < parts; ++i) bounds[i] = text.size() * i / parts / PieceUnits * PieceUnits;
+    bounds[parts] = text.size();
+    std::array<std::array<std::size_t, N>, MostParts> counts{};
+    const auto countPart = [&](std::size_t i) {
+        counts[i] = byte_scan::CountEach(table.Bytes(), text.data() + bounds[i], text.data() + bounds[i + 1]);
+    };
     if (oneRead) {
-        // From CountedByTwoUnits on, a second thread counts the text's second
-        // half while this one counts the first and looks for URLs in the
-        // whole text; the counts are the units' own, whatever the units
-        // around them are.
-        std::array<std::size_t, N> second{};
-        std::jthread counter;
-        if (text.size() >= CountedByTwoUnits) {
-            split = text.size() / 2 / PieceUnits * PieceUnits;
-            counter = OnSecondThread(
-                [&] { second = byte_scan::CountEach(table.Bytes(), text.data() + split, text.data() + text.size()); });
-            if (!counter.joinable()) split = text.size();
-        }
-        for (std::size_t at = 0; at < split; at += PieceUnits) {
-            const std::size_t end = std::min(split, at + PieceUnits);
+        // Other threads count the parts after the first while this one
+        // counts the first and looks for URLs in the whole text; the counts
+        // are the units' own, whatever the units around them are.
+        std::array<std::jthread, MostParts> counters;
+        for (std::size_t i = 1; i < parts; ++i) counters[i] = OnSecondThread([&countPart, i] { countPart(i); });
+        for (std::size_t at = 0; at < bounds[1]; at += PieceUnits) {
+            const std::size_t end = std::min(bounds[1], at + PieceUnits);
             const auto piece = byte_scan::CountEach(table.Bytes(), text.data() + at, text.data() + end);
-            for (std::size_t i = 0; i < N; ++i) counts[i] += piece[i];
+            for (std::size_t i = 0; i < N; ++i) counts[0][i] += piece[i];
             planner.ScanTo(end);
         }
         planner.ScanTo(text.size());
-        addedBeforeSplit = UnitsAdded(counts, table);
-        if (counter.joinable()) {
-            counter.join();
-            for (std::size_t i = 0; i < N; ++i) counts[i] += second[i];
+        for (std::size_t i = 1; i < parts; ++i) {
+            if (counters[i].joinable()) {
+                counters[i].join();
+            } else {
+                countPart(i);
+            }
         }
     } else {
-        counts = byte_scan::CountEach(table.Bytes(), text.data(), text.data() + text.size());
+        countPart(0);
     }
-    Plan plan{SizeReplaced<Char>(text.size(), counts, checked, table, steps), {}, split, addedBeforeSplit};
+    std::array<std::size_t, N> total{};
+    Plan plan{{}, {}, parts, {}, {}};
+    for (std::size_t part = 0; part < parts; ++part) {
+        plan.Splits[part] = bounds[part];
+        plan.AddedBefore[part] = UnitsAdded(total, table);
+        for (std::size_t i = 0; i < N; ++i) total[i] += counts[part][i];
+    }
+    plan.Converted = SizeReplaced<Char>(text.size(), total, checked, table, steps);
     if (!oneRead) planner.ScanTo(text.size());
     plan.Links = planner.TakePlan();
     RequireLinked(text, plan.Converted.Size, plan.Links.Added, table);
     return plan;
 }
 
-// Where a second thread takes over the writing of a long text: the units
+// Where another thread takes over the writing of a long text: the units
 // from At on, with the links from Links on, written from Out on in the
-// result. This thread writes the units before it, the last of them, from
-// Apart on (their Units units in the result, at least WriteRoom), into a
-// buffer of its own and copies them into place once the rest of its part is
-// written: what a write may overwrite past its end then never reaches the
-// second thread's units.
+// result. The thread before it writes the units before it, the last of
+// them, from Apart on (their Units units in the result, at least
+// WriteRoom), into a buffer of its own and copies them into place once the
+// rest of its part is written: what a write may overwrite past its end then
+// never reaches the next thread's units.
 struct WriteSplit {
     std::size_t At;
     std::size_t Apart;
@@ -206,60 +224,87 @@ struct WriteSplit {
 // The most units of the text written apart.
 constexpr std::size_t ApartLimit = 256;
 
-// A split right after the plan's, outside every link, or nothing: where the
-// count was not split, or a link or units that add nothing leave no room.
+// A split a few units after where the plan's part begins, outside every
+// link, past any that leaves too few units before the next, or nothing:
+// where units that add nothing leave no room, or links none within the
+// part, which bounds the walk.
 template <std::size_t N, class Char>
 std::optional<WriteSplit> FindWriteSplit(const byte_scan::ReplaceTable<N, Char>& table, ViewOf<Char> text,
-                                         const Plan& plan) {
-    if (plan.Split >= text.size()) return std::nullopt;
+                                         const Plan& plan, std::size_t part) {
+    const std::size_t split = plan.Splits[part];
+    const std::size_t partEnd = part + 1 < plan.Parts ? plan.Splits[part + 1] : text.size();
     const std::vector<PlannedLink>& links = plan.Links.Links;
-    const auto after = std::partition_point(links.begin(), links.end(),
-                                            [&](const PlannedLink& link) { return link.Start < plan.Split; });
-    const auto k = static_cast<std::size_t>(after - links.begin());
+    const auto after =
+        std::partition_point(links.begin(), links.end(), [&](const PlannedLink& link) { return link.Start < split; });
+    auto k = static_cast<std::size_t>(after - links.begin());
     // The units written apart start after a link the split falls in.
-    const std::size_t apart = k != 0 ? std::max(plan.Split, links[k - 1].End) : plan.Split;
-    const std::size_t limit = std::min(k < links.size() ? links[k].Start : text.size(), apart + ApartLimit);
+    std::size_t apart = k != 0 ? std::max(split, links[k - 1].End) : split;
     std::size_t at = apart;
     std::size_t units = 0;
     while (units < byte_scan::WriteRoom) {
-        if (at == limit) return std::nullopt;
+        if (at == apart + ApartLimit) return std::nullopt;
+        if (k < links.size() && at == links[k].Start) {
+            // Too near the next link: the units apart start after it.
+            apart = at = links[k++].End;
+            units = 0;
+            if (apart >= partEnd) return std::nullopt;
+            continue;
+        }
+        if (at == text.size()) return std::nullopt;
         units += ConvertedUnits(table, text[at++]).size();
     }
-    const auto between = byte_scan::CountEach(table.Bytes(), text.data() + plan.Split, text.data() + apart);
+    const auto between = byte_scan::CountEach(table.Bytes(), text.data() + split, text.data() + apart);
     std::int64_t anchors = 0;
     for (std::size_t i = 0; i < k; ++i) anchors += static_cast<std::int64_t>(AnchorOverhead + links[i].HrefLength());
-    const auto out = static_cast<std::size_t>(static_cast<std::int64_t>(apart) + plan.AddedBeforeSplit +
+    const auto out = static_cast<std::size_t>(static_cast<std::int64_t>(apart) + plan.AddedBefore[part] +
                                               UnitsAdded(between, table) + anchors);
     return WriteSplit{at, apart, k, out + units, units};
 }
 
-// Writes the planned conversion into new memory with room for it. Split
-// (FindWriteSplit), two threads each touch the pages of their part and write
-// it, so that two processors take the faults and the writing at once.
+// Writes the planned conversion into new memory with room for it. A long
+// text is written in its parts (FindWriteSplit), each by a thread that
+// touches the pages of its part and writes it, so that as many processors
+// take the faults and the writing at once.
 template <std::size_t N, class Char>
 void WritePlanned(const byte_scan::ReplaceTable<N, Char>& table, ViewOf<Char> text, const Plan& plan, Char* out) {
     const std::size_t size = plan.Size();
-    const std::optional<WriteSplit> split = FindWriteSplit(table, text, plan);
-    if (!split) {
+    // The splits kept: each after the units the one before writes apart.
+    std::array<WriteSplit, MostParts> splits{};
+    std::size_t count = 0;
+    for (std::size_t part = 1; part < plan.Parts; ++part) {
+        const std::optional<WriteSplit> split = FindWriteSplit(table, text, plan, part);
+        if (split && (count == 0 || split->Apart >= splits[count - 1].At)) splits[count++] = *split;
+    }
+    if (count == 0) {
         TouchPages(out, size);
         WriteConverted(table, text, plan.Links.Links, out);
         return;
     }
     const std::span<const PlannedLink> links(plan.Links.Links);
-    const auto second = [&] {
-        TouchEachPage(reinterpret_cast<char*>(out + split->Out), (size - split->Out) * sizeof(Char));
-        WriteConverted(table, text, split->At, text.size(), links.subspan(split->Links), out + split->Out);
+    // Part i runs from the split before it (the text's start for the first)
+    // up to the units it writes apart before the next (its end for the last).
+    const auto write = [&](std::size_t i) {
+        const WriteSplit* const next = i < count ? &splits[i] : nullptr;
+        const std::size_t from = i == 0 ? 0 : splits[i - 1].At;
+        const std::size_t firstLink = i == 0 ? 0 : splits[i - 1].Links;
+        const std::size_t to = next ? next->Apart : text.size();
+        const std::size_t lastLink = next ? next->Links : links.size();
+        const std::size_t start = i == 0 ? 0 : splits[i - 1].Out;
+        const std::size_t end = next ? next->Out : size;
+        TouchEachPage(reinterpret_cast<char*>(out + start), (end - start) * sizeof(Char));
+        WriteConverted(table, text, from, to, links.subspan(firstLink, lastLink - firstLink), out + start);
+        if (!next) return;
+        // The walk stops within a replacement past WriteRoom units.
+        Char apart[2 * byte_scan::WriteRoom + LargestExpansion];
+        byte_scan::WriteReplaced(table, text.data() + next->Apart, text.data() + next->At, apart);
+        std::memcpy(out + next->Out - next->Units, apart, next->Units * sizeof(Char));
     };
-    std::jthread writer = OnSecondThread(second);
-    TouchEachPage(reinterpret_cast<char*>(out), split->Out * sizeof(Char));
-    WriteConverted(table, text, 0, split->Apart, links.first(split->Links), out);
-    // The walk stops within a replacement past WriteRoom units.
-    Char apart[2 * byte_scan::WriteRoom + LargestExpansion];
-    byte_scan::WriteReplaced(table, text.data() + split->Apart, text.data() + split->At, apart);
-    if (!writer.joinable()) second();
-    // The second thread writes after these units, and is joined as this
-    // returns.
-    std::memcpy(out + split->Out - split->Units, apart, split->Units * sizeof(Char));
+    // The writers are joined as this returns.
+    std::array<std::jthread, MostParts> writers;
+    for (std::size_t i = 1; i <= count; ++i) writers[i] = OnSecondThread([&write, i] { write(i); });
+    write(0);
+    for (std::size_t i = 1; i <= count; ++i)
+        if (!writers[i].joinable()) write(i);
 }
 
 template <class String, std::size_t N>

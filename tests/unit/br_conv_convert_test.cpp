@@ -50,6 +50,7 @@ bool HasLeadBytes(const LeadByteSet& set) {
 }
 
 TEST(ConvertAndLinkUrls, FindsTheUrlsOfTheConvertedText) {
+    constexpr std::size_t P = 524288;
     const LeadByteSet none;
     const LeadByteSet cp932 = LeadByteSet::Cp932();
     // clang-format off
@@ -116,6 +117,24 @@ TEST(ConvertAndLinkUrls, FindsTheUrlsOfTheConvertedText) {
         {"and one with a link right at the split", Text(524288, 'a') + "ftp://y " + Text(40, '<') +
          Text(524288, 'a'), true, none, {true}, {"ftp://y"}, Text(524288, 'a') + "<a href=\"ftp://y\">ftp://y</a> " +
          Repeated("&lt;", 40) + Text(524288, 'a')},
+        // From four mebibytes on, eight threads count and write the text,
+        // its parts beginning every 512 Ki units: each part's offset holds
+        // what every part before it adds.
+        {"four mebibytes in eight parts, each after the first beginning with units it replaces", "ftp://b \"" +
+         Text(P - 9, 'a') + Repeated(Text(32, '<') + Text(P - 32, 'a'), 7) + " ftp://c", true, none, {true, true},
+         {"ftp://b", "ftp://c"}, "<a href=\"ftp://b\">ftp://b</a> &quot;" + Text(P - 9, 'a') +
+         Repeated(Repeated("&lt;", 32) + Text(P - 32, 'a'), 7) + " <a href=\"ftp://c\">ftp://c</a>"},
+        // A link right at one split, one a few units after another: each
+        // thread's part begins after it. A link from inside one part to 16
+        // units before the next split leaves that split no room after the
+        // units written apart: the part before it takes both.
+        {"and links at the splits, one across two of them", Text(P, 'a') + "ftp://y " + Text(P - 8, 'a') +
+         Text(10, 'a') + "ftp://z " + Text(P - 18, 'a') + Text(100, 'a') + "ftp://" + Text(2 * P - 122, 'x') + " " +
+         Text(15, 'a') + Text(40, '<') + Text(P - 40, 'a') + Text(2 * P, 'a') + "!", true, none, {true, true, true},
+         {"ftp://y", "ftp://z", "ftp://" + Text(2 * P - 122, 'x')}, Text(P, 'a') +
+         "<a href=\"ftp://y\">ftp://y</a> " + Text(P - 8, 'a') + Text(10, 'a') + "<a href=\"ftp://z\">ftp://z</a> " +
+         Text(P - 18, 'a') + Text(100, 'a') + "<a href=\"ftp://" + Text(2 * P - 122, 'x') + "\">ftp://" +
+         Text(2 * P - 122, 'x') + "</a> " + Text(15, 'a') + Repeated("&lt;", 40) + Text(P - 40, 'a') + Text(2 * P, 'a') + "!"},
     };
     // clang-format on
     for (const WholeCase& c : cases) {
