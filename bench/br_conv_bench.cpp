@@ -273,9 +273,10 @@ void PipelineFile(benchmark::State& state, const Text& input) {
 // 932 when its text holds one character that code page lacks:
 // CF_UNICODETEXT (the prose, a URL every ~2 KiB, and a snowman, U+2603,
 // after the first line that ends past its middle) and the CF_TEXT the
-// system derived, with "?" for it. The comparison's two sides meet near the
-// middle, each reading the text from its own end, so telling the two apart
-// takes the whole text, each side its half.
+// system derived, with "?" for it. The comparison reads the text in parts at
+// once, one of which begins right at the snowman: telling the two apart
+// takes every part before it read whole, each by its own thread, as for a
+// difference anywhere.
 struct UnicodeClipboard {
     Text Units;  // UTF-16 little-endian
     Text Ansi;

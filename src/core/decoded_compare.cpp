@@ -4,11 +4,13 @@
 #include <atomic>
 #include <exception>
 #include <functional>
+#include <latch>
 #include <memory>
 #include <optional>
 #include <stop_token>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include "core/byte_scan.h"
 #include "core/second_thread.h"
@@ -187,16 +189,14 @@ std::size_t CutNearMiddle(std::string_view text, std::size_t limit, const LeadBy
     return text.size();
 }
 
-}  // namespace
-
-bool DecodesTo(std::string_view text, std::u16string_view units, const LeadByteSet& leadBytes,
-               const DecodePiece& decode, std::size_t pieceSize, std::size_t pieceLimit) {
-    if (text.empty()) return units.empty();
-    // Decoded units never outnumber the bytes.
+// The whole comparison from the text's two ends: this thread compares the
+// first side from the start of the units on, a second thread the other
+// from their end back; the text decodes into the units when each side does
+// and their units add up to all of them. A side that finds a difference
+// stops the other; an error of the second does not stop the first.
+bool CompareSides(std::string_view text, std::u16string_view units, const LeadByteSet& leadBytes,
+                  const DecodePiece& decode, std::size_t pieceSize, std::size_t pieceLimit, bool keepsAscii) {
     if (units.size() > text.size()) return false;
-    pieceSize = std::max<std::size_t>(pieceSize, 1);
-    pieceLimit = std::max(pieceLimit, pieceSize);
-    const bool keepsAscii = KeepsAscii(decode);
     const std::size_t split =
         text.size() / pieceSize >= ComparedByTwoPieces ? CutNearMiddle(text, pieceLimit, leadBytes) : text.size();
     if (split == text.size()) {
@@ -204,11 +204,6 @@ bool DecodesTo(std::string_view text, std::u16string_view units, const LeadByteS
         const std::optional<std::size_t> matched = whole.Front(text, units);
         return matched && *matched == units.size();
     }
-    // The text's two sides meet at the cut: this thread compares the first
-    // from the start of the units on, a second thread the other from their
-    // end back; the text decodes into the units when each side does and
-    // their units add up to all of them. A side that finds a difference
-    // stops the other; an error of the second does not stop the first.
     std::atomic<bool> differs{false};
     std::optional<std::size_t> back;
     std::exception_ptr backFailure;
@@ -244,6 +239,156 @@ bool DecodesTo(std::string_view text, std::u16string_view units, const LeadByteS
     }
     if (backFailure) std::rethrow_exception(backFailure);
     return back && *front + *back == units.size();
+}
+
+// A long text is compared in up to MostParts parts, one for every
+// PiecesAPart pieces, each by a thread of its own, from a line feed near
+// its share of the text on. Where a part starts in the units is not known
+// before the parts before it are compared; each thread starts its part
+// after the units' line feed of the same number, which is where it starts
+// when the texts are the same and each line feed of the text is a
+// character of its own (a lead byte may take one along). The text decodes
+// into the units when each part does from where the part before it ended.
+// From a part that did not start there, the rest of the text is compared
+// again, on two sides.
+constexpr std::size_t MostParts = 8;
+constexpr std::size_t PiecesAPart = ComparedByTwoPieces / 2;
+constexpr std::size_t NoStart = std::u16string_view::npos;
+
+const byte_scan::ByteSet<1> LineFeed{'\n'};
+
+template <class Char>
+std::size_t LineFeeds(std::basic_string_view<Char> text, std::size_t from, std::size_t to) {
+    return byte_scan::CountEach(LineFeed, text.data() + from, text.data() + to)[0];
+}
+
+// Where the parts after the first begin: right after the first line feed
+// from each part's share of the text on, and before the next share begins.
+std::vector<std::size_t> PartStarts(std::string_view text, std::size_t parts, const LeadByteSet& leadBytes) {
+    std::vector<std::size_t> starts{0};
+    for (std::size_t i = 1; i < parts; ++i) {
+        const std::size_t share = text.size() * i / parts;
+        const std::size_t next = text.size() * (i + 1) / parts;
+        const std::size_t feed = text.find('\n', std::max(share, starts.back()));
+        if (feed < next && CutsBefore(text, feed + 1, leadBytes)) starts.push_back(feed + 1);
+    }
+    return starts;
+}
+
+// The index right after the units' count-th line feed, given how many each
+// of their blocks holds; NoStart where they hold fewer.
+std::size_t AfterLineFeed(std::u16string_view units, std::size_t count, const std::vector<std::size_t>& blockStarts,
+                          const std::vector<std::size_t>& blockFeeds) {
+    std::size_t block = 0;
+    for (; block < blockFeeds.size() && count > blockFeeds[block]; ++block) count -= blockFeeds[block];
+    if (block == blockFeeds.size()) return NoStart;
+    constexpr std::size_t Stride = 4096;
+    std::size_t at = blockStarts[block];
+    for (;;) {
+        const std::size_t end = std::min(at + Stride, units.size());
+        const std::size_t here = LineFeeds(units, at, end);
+        if (count <= here) break;
+        count -= here;
+        at = end;
+    }
+    const char16_t* p = units.data() + at;
+    for (; count > 1; --count) p = byte_scan::FindAny(LineFeed, p, units.data() + units.size()) + 1;
+    return static_cast<std::size_t>(byte_scan::FindAny(LineFeed, p, units.data() + units.size()) + 1 - units.data());
+}
+
+struct PartResult {
+    std::size_t UnitStart = NoStart;
+    std::optional<std::size_t> Matched;  // nothing on a difference, or when stopped
+    std::exception_ptr Failure;
+};
+
+}  // namespace
+
+bool DecodesTo(std::string_view text, std::u16string_view units, const LeadByteSet& leadBytes,
+               const DecodePiece& decode, std::size_t pieceSize, std::size_t pieceLimit) {
+    if (text.empty()) return units.empty();
+    // Decoded units never outnumber the bytes.
+    if (units.size() > text.size()) return false;
+    pieceSize = std::max<std::size_t>(pieceSize, 1);
+    pieceLimit = std::max(pieceLimit, pieceSize);
+    const bool keepsAscii = KeepsAscii(decode);
+    const std::vector<std::size_t> starts =
+        PartStarts(text, std::min(MostParts, text.size() / pieceSize / PiecesAPart), leadBytes);
+    const std::size_t parts = starts.size();
+    if (parts < 2) return CompareSides(text, units, leadBytes, decode, pieceSize, pieceLimit, keepsAscii);
+
+    std::vector<std::size_t> blockStarts(parts);
+    std::vector<std::size_t> textFeeds(parts);
+    std::vector<std::size_t> blockFeeds(parts);
+    std::vector<PartResult> results(parts);
+    // The first part with a difference or an error: the parts after it need
+    // not go on.
+    std::atomic<std::size_t> stopFrom{parts};
+    std::latch counted(static_cast<std::ptrdiff_t>(parts));
+    const auto partText = [&](std::size_t i) {
+        const std::size_t end = i + 1 < parts ? starts[i + 1] : text.size();
+        return text.substr(starts[i], end - starts[i]);
+    };
+    const auto count = [&](std::size_t i) {
+        blockStarts[i] = units.size() * i / parts;
+        const std::size_t blockEnd = units.size() * (i + 1) / parts;
+        textFeeds[i] = LineFeeds(text, starts[i], i + 1 < parts ? starts[i + 1] : text.size());
+        blockFeeds[i] = LineFeeds(units, blockStarts[i], blockEnd);
+        counted.count_down();
+    };
+    const auto compare = [&](std::size_t i) {
+        PartResult& result = results[i];
+        if (i == 0) {
+            result.UnitStart = 0;
+        } else {
+            std::size_t feeds = 0;
+            for (std::size_t j = 0; j < i; ++j) feeds += textFeeds[j];
+            result.UnitStart = AfterLineFeed(units, feeds, blockStarts, blockFeeds);
+            if (result.UnitStart == NoStart) return;
+        }
+        Comparison side(leadBytes, decode, pieceSize, pieceLimit, keepsAscii,
+                        [&] { return stopFrom.load(std::memory_order_relaxed) < i; });
+        try {
+            result.Matched = side.Front(partText(i), units.substr(result.UnitStart));
+            if (result.Matched) return;
+        } catch (...) {
+            result.Failure = std::current_exception();
+        }
+        for (std::size_t first = stopFrom.load(); i < first && !stopFrom.compare_exchange_weak(first, i);) {
+        }
+    };
+    {
+        // Joined as they go out of scope, after this thread's part; one
+        // that cannot be started is done here.
+        std::vector<std::jthread> threads(parts);
+        for (std::size_t i = 1; i < parts; ++i) {
+            threads[i] = OnSecondThread([&, i] {
+                count(i);
+                counted.wait();
+                compare(i);
+            });
+        }
+        count(0);
+        for (std::size_t i = 1; i < parts; ++i)
+            if (!threads[i].joinable()) count(i);
+        compare(0);
+        for (std::size_t i = 1; i < parts; ++i)
+            if (!threads[i].joinable()) compare(i);
+    }
+    // In order, as a reading from the start would find them: a part that
+    // did not start where the one before it ended leaves the rest to be
+    // compared again from there.
+    std::size_t matched = 0;
+    for (std::size_t i = 0; i < parts; ++i) {
+        const PartResult& result = results[i];
+        if (result.UnitStart != matched)
+            return CompareSides(text.substr(starts[i]), units.substr(matched), leadBytes, decode, pieceSize, pieceLimit,
+                                keepsAscii);
+        if (result.Failure) std::rethrow_exception(result.Failure);
+        if (!result.Matched) return false;
+        matched += *result.Matched;
+    }
+    return matched == units.size();
 }
 
 }  // namespace brhtml

@@ -22,8 +22,8 @@ inline constexpr std::size_t DecodePieceSize = std::size_t{1} << 16;
 // The most bytes a piece ever holds.
 inline constexpr std::size_t DecodePieceLimit = 2 * DecodePieceSize;
 
-// From this many pieces of text on, the comparison is split between two
-// threads (a mebibyte in pieces of DecodePieceSize).
+// From this many pieces of text on, the comparison is split between threads
+// (a mebibyte in pieces of DecodePieceSize).
 inline constexpr std::size_t ComparedByTwoPieces = 16;
 
 // Whether decode, given the whole text at once, would give exactly units.
@@ -36,12 +36,13 @@ inline constexpr std::size_t ComparedByTwoPieces = 16;
 // bytes the text counts as different, which only a run of that many bytes
 // without ASCII, not even a line break, can make. Runs of ASCII are
 // compared without decode when it gives every ASCII byte as the same unit
-// (asked once). From ComparedByTwoPieces pieces on, a second thread
-// compares the text from a cut near its middle, from the end back, while
-// this one compares it up to there, so decode is called from two threads
-// at once. Stops at the first difference either finds; where decode
-// raises, so does this, unless a difference comes before it in the text's
-// first part.
+// (asked once). From ComparedByTwoPieces pieces on, the text is compared
+// in parts that begin after line feeds, up to eight, each by a thread of
+// its own; in a text without line feeds to begin them, a second thread
+// compares it from a cut near its middle, from the end back, while this one
+// compares it up to there. So decode is called from several threads at
+// once. Stops at a difference; where decode raises, so does this, unless a
+// difference comes before it in the text.
 bool DecodesTo(std::string_view text, std::u16string_view units, const LeadByteSet& leadBytes,
                const DecodePiece& decode, std::size_t pieceSize = DecodePieceSize,
                std::size_t pieceLimit = DecodePieceLimit);

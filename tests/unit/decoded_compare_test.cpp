@@ -116,6 +116,9 @@ TEST(DecodesTo, SameAsDecodingTheWholeText) {
         "\xe6\x97\xa5\xe6\x9c\xac text \xc3\xa9 \xf0\x9f\x98\x80\r\n",  // UTF-8: 日本 text é 😀
         "\xe6\x97 cut \xe6\x97\xa5\xe6 \xf0\x9f\x98",     // UTF-8 sequences cut short
         "esc \x1b(J and \x1b",                            // ESC, which the shifts' decoder drops
+        // Lines enough for parts with small pieces; a lead byte before a line
+        // feed, which some decoders take along.
+        "ab\r\n\x93\xfa\n\x81\ncd\n\x96\x7b e\r\n\x8c\xea\nfin\nab\r\n\x93\xfa\n\x81\ncd\n\x96\x7b e\r\n\x8c\xea\nfin\n",
     };
     // clang-format on
     const std::vector<std::size_t> pieceSizes = {1, 2, 3, 4, 5, 7, 9, DecodePieceSize};
@@ -164,6 +167,15 @@ TEST(DecodesTo, CutsLongTextsIntoPiecesAndSkipsAsciiRuns) {
     EXPECT_GT(yen.Seen.size(), 10u);
 }
 
+// Lines of ASCII up to at least size bytes. A long text is compared in
+// parts that begin after line feeds; lines that end in a carriage return
+// alone leave it to the two sides, from the start on and from the end back.
+std::string Lines(std::size_t size, const char* end = "\r\n") {
+    std::string lines;
+    while (lines.size() < size) lines += std::string("a line") + end;
+    return lines;
+}
+
 // Pairs of lead byte and second byte, none of them a place to cut.
 std::string Pairs(std::size_t count) {
     std::string text;
@@ -207,13 +219,13 @@ TEST(DecodesTo, PiecesBounded) {
         {"one unit a byte, over the bound", std::string(129, '\xA1'), false},
     };
     // clang-format on
-    // Each text also after enough lines for two threads, which puts it in
-    // the part compared from the end back.
-    std::string lines;
-    while (lines.size() < 2 * ComparedByTwoPieces * Limit) lines += "a line\r\n";
+    // Each text also after enough lines for threads, which puts it in the
+    // last part, or in the side compared from the end back.
     for (const BoundCase& c : cases) {
-        for (const std::string& before : {std::string(), lines}) {
-            SCOPED_TRACE(std::string(c.Shows) + (before.empty() ? "" : ", after lines"));
+        for (const std::string& before :
+             {std::string(), Lines(2 * ComparedByTwoPieces * Limit), Lines(2 * ComparedByTwoPieces * Limit, "\r")}) {
+            SCOPED_TRACE(std::string(c.Shows) + ", after " + std::to_string(before.size()) + " bytes of lines " +
+                         (before.find('\n') == std::string::npos ? "without line feeds" : ""));
             Pieces pieces{Pairing::TakesNextByte};
             const std::string text = before + c.Text;
             const std::u16string whole = Decode(text, pieces.With);
@@ -235,35 +247,37 @@ TEST(DecodesTo, PiecesBounded) {
 
 // A lead byte before an ASCII byte takes it along: the units of the two
 // read apart (the lead byte alone, then the ASCII byte) are other units,
-// wherever the pair lies in a text long enough for two threads, at either
-// end of an ASCII run; and the pair with its own unit is the text.
+// wherever the pair lies in a text long enough for threads, in parts or on
+// two sides, at either end of an ASCII run; and the pair with its own unit
+// is the text.
 TEST(DecodesTo, AnAsciiSecondByteIsNoCharacterOfItsOwn) {
-    std::string lines;
-    while (lines.size() < 2 * ComparedByTwoPieces * 64) lines += "a line\r\n";
     const std::string pair = "\x82\x60";  // the second byte is '`'
     const std::u16string apart = u"\x30FB`";
-    for (const std::size_t at :
-         {std::size_t{0}, lines.size() / 4, lines.size() / 2 + 9, lines.size() - 8, lines.size()}) {
-        SCOPED_TRACE(at);
-        const std::string text = lines.substr(0, at) + pair + "xyz" + lines.substr(at);
-        Pieces pieces{Pairing::TakesNextByte};
-        const std::u16string whole = Decode(text, pieces.With);
-        EXPECT_TRUE(DecodesTo(text, whole, Leads, pieces.Decoder(), 64));
-        const std::u16string units =
-            Decode(lines.substr(0, at), pieces.With) + apart + u"xyz" + Decode(lines.substr(at), pieces.With);
-        EXPECT_FALSE(DecodesTo(text, units, Leads, pieces.Decoder(), 64));
-        // As the last bytes of the text too.
-        const std::string last = lines.substr(0, at) + pair;
-        EXPECT_FALSE(DecodesTo(last, Decode(lines.substr(0, at), pieces.With) + apart, Leads, pieces.Decoder(), 64));
+    for (const std::string& lines : {Lines(2 * ComparedByTwoPieces * 64), Lines(2 * ComparedByTwoPieces * 64, "\r")}) {
+        for (const std::size_t at :
+             {std::size_t{0}, lines.size() / 4, lines.size() / 2 + 9, lines.size() - 8, lines.size()}) {
+            SCOPED_TRACE(std::to_string(at) + (lines.find('\n') == std::string::npos ? ", without line feeds" : ""));
+            const std::string text = lines.substr(0, at) + pair + "xyz" + lines.substr(at);
+            Pieces pieces{Pairing::TakesNextByte};
+            const std::u16string whole = Decode(text, pieces.With);
+            EXPECT_TRUE(DecodesTo(text, whole, Leads, pieces.Decoder(), 64));
+            const std::u16string units =
+                Decode(lines.substr(0, at), pieces.With) + apart + u"xyz" + Decode(lines.substr(at), pieces.With);
+            EXPECT_FALSE(DecodesTo(text, units, Leads, pieces.Decoder(), 64));
+            // As the last bytes of the text too.
+            const std::string last = lines.substr(0, at) + pair;
+            EXPECT_FALSE(
+                DecodesTo(last, Decode(lines.substr(0, at), pieces.With) + apart, Leads, pieces.Decoder(), 64));
+        }
     }
 }
 
 // A decoder that raises on a piece holding 0xA0, as the system's does when
-// it cannot convert, on either side of a text long enough for two threads:
-// the error comes through, unless a difference comes first in the text.
-// Given a piece holding 0xA1, it waits until it has raised, as a slower
-// first side would.
-TEST(DecodesTo, AnErrorOfTheDecoderOnEitherSide) {
+// it cannot convert, in a text long enough for threads, in parts or on two
+// sides: the error comes through wherever it is, unless a difference comes
+// first in the text. Given a piece holding 0xA1, it waits until it has
+// raised, as a slower thread before it would.
+TEST(DecodesTo, AnErrorOfTheDecoderWhereverItIs) {
     struct Failed {};
     std::atomic<bool> raised{false};
     const DecodePiece failing = [&raised](std::string_view piece, char16_t* out) -> std::size_t {
@@ -279,34 +293,39 @@ TEST(DecodesTo, AnErrorOfTheDecoderOnEitherSide) {
         std::copy(units.begin(), units.end(), out);
         return units.size();
     };
-    std::string lines;
-    while (lines.size() < 2 * ComparedByTwoPieces * 64) lines += "a line\r\n";
-    const std::size_t quarter = lines.size() / 4;
-    for (const std::size_t at : {quarter, 3 * quarter}) {
-        SCOPED_TRACE(at);
-        const std::string text = lines.substr(0, at) + "\xA0" + lines.substr(at);
-        const std::u16string units = Decode(text, Pairing::TakesNextByte);
-        EXPECT_THROW(DecodesTo(text, units, Leads, failing, 64), Failed);
+    for (const std::string& lines : {Lines(2 * ComparedByTwoPieces * 64), Lines(2 * ComparedByTwoPieces * 64, "\r")}) {
+        const std::size_t quarter = lines.size() / 4;
+        for (const std::size_t at : {std::size_t{3}, quarter, 3 * quarter, lines.size()}) {
+            SCOPED_TRACE(std::to_string(at) + (lines.find('\n') == std::string::npos ? ", without line feeds" : ""));
+            const std::string text = lines.substr(0, at) + "\xA0" + lines.substr(at);
+            std::u16string units = Decode(text, Pairing::TakesNextByte);
+            EXPECT_THROW(DecodesTo(text, units, Leads, failing, 64), Failed);
+            // A difference before it comes first.
+            if (at == 3) continue;
+            units[1] = u'X';
+            EXPECT_FALSE(DecodesTo(text, units, Leads, failing, 64));
+        }
+        // The error in the text's last piece, which another thread decodes,
+        // and a difference in the first piece after it waited for it.
+        raised = false;
+        const std::string text = lines.substr(0, 1) + "\xA1" + lines.substr(1) + "\xA0";
+        std::u16string units = Decode(text, Pairing::TakesNextByte);
+        units[5] = u'X';
+        EXPECT_FALSE(DecodesTo(text, units, Leads, failing, 64));
+        EXPECT_TRUE(raised);
     }
-    // The error in the text's last piece, which the second side decodes
-    // first, and a difference in the first side after it waited for it.
-    raised = false;
-    const std::string text = lines.substr(0, quarter) + "\xA1" + lines.substr(quarter) + "\xA0";
-    std::u16string units = Decode(text, Pairing::TakesNextByte);
-    units[2 * quarter - 10] = u'X';
-    EXPECT_FALSE(DecodesTo(text, units, Leads, failing, 64));
-    EXPECT_TRUE(raised);
 }
 
-// The second side done first, and the same, leaves the first to finish:
-// a decoder that holds the first side's piece with 0xA1 until the second
-// side has decoded its last piece, which starts at the middle with 0xA2.
-TEST(DecodesTo, TheSecondSideDoneFirstLeavesTheFirstToFinish) {
+// Another thread done first, and the same, leaves the first to finish: a
+// decoder that holds the first piece, with 0xA1, until the other thread has
+// decoded its last piece, with 0xA2: the one that starts at the middle on
+// two sides, the text's last piece in parts.
+TEST(DecodesTo, AnotherThreadDoneFirstLeavesTheFirstToFinish) {
     std::atomic<bool> lastDecoded{false};
     const DecodePiece decode = [&lastDecoded](std::string_view piece, char16_t* out) -> std::size_t {
         if (piece.find('\xA1') != std::string_view::npos) {
             for (int turn = 0; turn < 10'000'000 && !lastDecoded; ++turn) std::this_thread::yield();
-            // Time for that side to compare its last piece and end.
+            // Time for that thread to compare its last piece and end.
             for (int turn = 0; turn < 20'000; ++turn) std::this_thread::yield();
         }
         const std::u16string units = Decode(piece, Pairing::TakesNextByte);
@@ -314,12 +333,64 @@ TEST(DecodesTo, TheSecondSideDoneFirstLeavesTheFirstToFinish) {
         std::copy(units.begin(), units.end(), out);
         return units.size();
     };
-    std::string half;
-    while (half.size() < ComparedByTwoPieces * 64) half += "a line\r\n";
-    const std::string text = half.substr(0, 100) + "\xA1" + half.substr(101) + "\xA2" + half.substr(1);
-    ASSERT_EQ(text[text.size() / 2], '\xA2');
-    EXPECT_TRUE(DecodesTo(text, Decode(text, Pairing::TakesNextByte), Leads, decode, 64));
-    EXPECT_TRUE(lastDecoded);
+    const std::string half = Lines(ComparedByTwoPieces * 64, "\r");
+    const std::string sides = half.substr(0, 10) + "\xA1" + half.substr(11) + "\xA2" + half.substr(1);
+    ASSERT_EQ(sides[sides.size() / 2], '\xA2');
+    const std::string lines = Lines(2 * ComparedByTwoPieces * 64);
+    const std::string parts = lines.substr(0, 10) + "\xA1" + lines.substr(11) + "\xA2";
+    for (const std::string& text : {sides, parts}) {
+        lastDecoded = false;
+        EXPECT_TRUE(DecodesTo(text, Decode(text, Pairing::TakesNextByte), Leads, decode, 64));
+        EXPECT_TRUE(lastDecoded);
+    }
+}
+
+// The parts of a long text begin right after a line feed. Each starts in
+// the units after their line feed of the same number; where a part started
+// elsewhere, the rest is compared from where the part before it ended.
+TEST(DecodesTo, APartStartsWhereThePartBeforeItEnded) {
+    const std::string lines = Lines(8 * ComparedByTwoPieces * 64);
+    const std::size_t eighth = lines.size() / 8;
+    // A lead byte before a line feed, which this decoder takes along: each
+    // part after it starts a line feed too early in the units.
+    const std::size_t before = lines.find('\n', eighth);
+    const std::string eaten = lines.substr(0, before) + "\x81" + lines.substr(before);
+    Pieces pieces{Pairing::TakesNextByte};
+    const std::u16string whole = Decode(eaten, pieces.With);
+    EXPECT_TRUE(DecodesTo(eaten, whole, Leads, pieces.Decoder(), 64));
+    for (const std::size_t at : {before + 1, 3 * eighth, whole.size() - 1}) {
+        SCOPED_TRACE(at);
+        std::u16string changed = whole;
+        changed[at] = u'X';
+        EXPECT_FALSE(DecodesTo(eaten, changed, Leads, pieces.Decoder(), 64));
+    }
+    // Where each part starts right, each byte goes to decode once (this
+    // decoder keeps no ASCII as it is, so all of them do), with the ASCII
+    // check before: here the text's first half is lines of pairs, a unit
+    // for two bytes, so that its parts begin far from their share of the
+    // units.
+    std::string mixed;
+    while (mixed.size() < 4 * ComparedByTwoPieces * 64) mixed += Pairs(20) + "\r\n";
+    while (mixed.size() < 8 * ComparedByTwoPieces * 64) mixed += std::string(40, 'b') + "\r\n";
+    Pieces once{Pairing::NulAsPicture};
+    EXPECT_TRUE(DecodesTo(mixed, Decode(mixed, once.With), Leads, once.Decoder(), 64));
+    std::size_t decoded = 0;
+    for (const std::string& piece : once.Seen) decoded += piece.size();
+    EXPECT_EQ(decoded, 128 + mixed.size());
+    // Units with a line feed more, or one fewer, in a part: the parts after
+    // it start right by their number and the part itself differs.
+    const std::u16string units = Decode(lines, pieces.With);
+    const std::size_t feed = units.find(u'\n', 3 * eighth);
+    EXPECT_TRUE(DecodesTo(lines, units, Leads, pieces.Decoder(), 64));
+    EXPECT_FALSE(DecodesTo(lines, units.substr(0, feed) + u'\n' + units.substr(feed), Leads, pieces.Decoder(), 64));
+    EXPECT_FALSE(DecodesTo(lines, units.substr(0, feed) + units.substr(feed + 1), Leads, pieces.Decoder(), 64));
+    // A part's first unit, and the units one short or one long.
+    const std::size_t start = units.find(u'\n', lines.size() / 2) + 1;
+    std::u16string changed = units;
+    changed[start] = u'X';
+    EXPECT_FALSE(DecodesTo(lines, changed, Leads, pieces.Decoder(), 64));
+    EXPECT_FALSE(DecodesTo(lines, units.substr(0, units.size() - 1), Leads, pieces.Decoder(), 64));
+    EXPECT_FALSE(DecodesTo(lines, units + u'\n', Leads, pieces.Decoder(), 64));
 }
 
 // The default pieces: about 64 KiB, cut at the last place before it, and
