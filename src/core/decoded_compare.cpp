@@ -4,7 +4,6 @@
 #include <atomic>
 #include <exception>
 #include <functional>
-#include <latch>
 #include <memory>
 #include <optional>
 #include <stop_token>
@@ -324,7 +323,6 @@ bool DecodesTo(std::string_view text, std::u16string_view units, const LeadByteS
     // The first part with a difference or an error: the parts after it need
     // not go on.
     std::atomic<std::size_t> stopFrom{parts};
-    std::latch counted(static_cast<std::ptrdiff_t>(parts));
     const auto partText = [&](std::size_t i) {
         const std::size_t end = i + 1 < parts ? starts[i + 1] : text.size();
         return text.substr(starts[i], end - starts[i]);
@@ -334,7 +332,6 @@ bool DecodesTo(std::string_view text, std::u16string_view units, const LeadByteS
         const std::size_t blockEnd = units.size() * (i + 1) / parts;
         textFeeds[i] = LineFeeds(text, starts[i], i + 1 < parts ? starts[i + 1] : text.size());
         blockFeeds[i] = LineFeeds(units, blockStarts[i], blockEnd);
-        counted.count_down();
     };
     const auto compare = [&](std::size_t i) {
         PartResult& result = results[i];
@@ -357,24 +354,19 @@ bool DecodesTo(std::string_view text, std::u16string_view units, const LeadByteS
         for (std::size_t first = stopFrom.load(); i < first && !stopFrom.compare_exchange_weak(first, i);) {
         }
     };
-    {
-        // Joined as they go out of scope, after this thread's part; one
-        // that cannot be started is done here.
+    // Each part by a thread of its own: first the line feeds are counted,
+    // then, once all of them are, the parts compared. The threads are
+    // joined as they go out of scope, after this thread's part; a part
+    // whose thread cannot be started is done here.
+    const auto onThreads = [parts](const auto& work) {
         std::vector<std::jthread> threads(parts);
-        for (std::size_t i = 1; i < parts; ++i) {
-            threads[i] = OnSecondThread([&, i] {
-                count(i);
-                counted.wait();
-                compare(i);
-            });
-        }
-        count(0);
+        for (std::size_t i = 1; i < parts; ++i) threads[i] = OnSecondThread([&work, i] { work(i); });
+        work(0);
         for (std::size_t i = 1; i < parts; ++i)
-            if (!threads[i].joinable()) count(i);
-        compare(0);
-        for (std::size_t i = 1; i < parts; ++i)
-            if (!threads[i].joinable()) compare(i);
-    }
+            if (!threads[i].joinable()) work(i);
+    };
+    onThreads(count);
+    onThreads(compare);
     // In order, as a reading from the start would find them: a part that
     // did not start where the one before it ended leaves the rest to be
     // compared again from there.
