@@ -226,13 +226,12 @@ constexpr std::size_t ApartLimit = 256;
 
 // A split a few units after where the plan's part begins, outside every
 // link, past any that leaves too few units before the next, or nothing:
-// where units that add nothing leave no room, or links none within the
-// part, which bounds the walk.
+// where units that add nothing leave no room. Past the next part's start,
+// the split is dropped as that part's is (WritePlanned).
 template <std::size_t N, class Char>
 std::optional<WriteSplit> FindWriteSplit(const byte_scan::ReplaceTable<N, Char>& table, ViewOf<Char> text,
                                          const Plan& plan, std::size_t part) {
     const std::size_t split = plan.Splits[part];
-    const std::size_t partEnd = part + 1 < plan.Parts ? plan.Splits[part + 1] : text.size();
     const std::vector<PlannedLink>& links = plan.Links.Links;
     const auto after =
         std::partition_point(links.begin(), links.end(), [&](const PlannedLink& link) { return link.Start < split; });
@@ -247,7 +246,6 @@ std::optional<WriteSplit> FindWriteSplit(const byte_scan::ReplaceTable<N, Char>&
             // Too near the next link: the units apart start after it.
             apart = at = links[k++].End;
             units = 0;
-            if (apart >= partEnd) return std::nullopt;
             continue;
         }
         if (at == text.size()) return std::nullopt;

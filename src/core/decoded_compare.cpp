@@ -195,7 +195,6 @@ std::size_t CutNearMiddle(std::string_view text, std::size_t limit, const LeadBy
 // stops the other; an error of the second does not stop the first.
 bool CompareSides(std::string_view text, std::u16string_view units, const LeadByteSet& leadBytes,
                   const DecodePiece& decode, std::size_t pieceSize, std::size_t pieceLimit, bool keepsAscii) {
-    if (units.size() > text.size()) return false;
     const std::size_t split =
         text.size() / pieceSize >= ComparedByTwoPieces ? CutNearMiddle(text, pieceLimit, leadBytes) : text.size();
     if (split == text.size()) {

@@ -368,10 +368,11 @@ TEST(DecodesTo, APartStartsWhereThePartBeforeItEnded) {
     // decoder keeps no ASCII as it is, so all of them do), with the ASCII
     // check before: here the text's first half is lines of pairs, a unit
     // for two bytes, so that its parts begin far from their share of the
-    // units.
+    // units, and its second half lines with empty lines between, one line
+    // feed right after another.
     std::string mixed;
     while (mixed.size() < 4 * ComparedByTwoPieces * 64) mixed += Pairs(20) + "\r\n";
-    while (mixed.size() < 8 * ComparedByTwoPieces * 64) mixed += std::string(40, 'b') + "\r\n";
+    while (mixed.size() < 8 * ComparedByTwoPieces * 64) mixed += std::string(40, 'b') + "\n\n";
     Pieces once{Pairing::NulAsPicture};
     EXPECT_TRUE(DecodesTo(mixed, Decode(mixed, once.With), Leads, once.Decoder(), 64));
     std::size_t decoded = 0;
