@@ -12,13 +12,13 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <utility>
 #include <vector>
 
 #include "core/br_conv.h"
 #include "core/br_conv_engine.h"
 #include "core/byte_scan.h"
+#include "core/second_thread.h"
 #include "core/utf16.h"
 
 namespace brhtml::br_conv {
@@ -173,22 +173,16 @@ Plan PlanConversion(ViewOf<Char> text, const byte_scan::ReplaceTable<N, Char>& t
         // Other threads count the parts after the first while this one
         // counts the first and looks for URLs in the whole text; the counts
         // are the units' own, whatever the units around them are.
-        std::array<std::jthread, MostParts> counters;
-        for (std::size_t i = 1; i < parts; ++i) counters[i] = OnSecondThread([&countPart, i] { countPart(i); });
-        for (std::size_t at = 0; at < bounds[1]; at += PieceUnits) {
-            const std::size_t end = std::min(bounds[1], at + PieceUnits);
-            const auto piece = byte_scan::CountEach(table.Bytes(), text.data() + at, text.data() + end);
-            for (std::size_t i = 0; i < N; ++i) counts[0][i] += piece[i];
-            planner.ScanTo(end);
-        }
-        planner.ScanTo(text.size());
-        for (std::size_t i = 1; i < parts; ++i) {
-            if (counters[i].joinable()) {
-                counters[i].join();
-            } else {
-                countPart(i);
+        OnThreads<MostParts>(parts, [&](std::size_t part) {
+            if (part != 0) return countPart(part);
+            for (std::size_t at = 0; at < bounds[1]; at += PieceUnits) {
+                const std::size_t end = std::min(bounds[1], at + PieceUnits);
+                const auto piece = byte_scan::CountEach(table.Bytes(), text.data() + at, text.data() + end);
+                for (std::size_t i = 0; i < N; ++i) counts[0][i] += piece[i];
+                planner.ScanTo(end);
             }
-        }
+            planner.ScanTo(text.size());
+        });
     } else {
         countPart(0);
     }
@@ -297,12 +291,7 @@ void WritePlanned(const byte_scan::ReplaceTable<N, Char>& table, ViewOf<Char> te
         byte_scan::WriteReplaced(table, text.data() + next->Apart, text.data() + next->At, apart);
         std::memcpy(out + next->Out - next->Units, apart, next->Units * sizeof(Char));
     };
-    // The writers are joined as this returns.
-    std::array<std::jthread, MostParts> writers;
-    for (std::size_t i = 1; i <= count; ++i) writers[i] = OnSecondThread([&write, i] { write(i); });
-    write(0);
-    for (std::size_t i = 1; i <= count; ++i)
-        if (!writers[i].joinable()) write(i);
+    OnThreads<MostParts>(count + 1, write);
 }
 
 template <class String, std::size_t N>

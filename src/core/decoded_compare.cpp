@@ -256,8 +256,8 @@ constexpr std::size_t NoStart = std::u16string_view::npos;
 const byte_scan::ByteSet<1> LineFeed{'\n'};
 
 template <class Char>
-std::size_t LineFeeds(std::basic_string_view<Char> text, std::size_t from, std::size_t to) {
-    return byte_scan::CountEach(LineFeed, text.data() + from, text.data() + to)[0];
+std::size_t LineFeeds(std::basic_string_view<Char> text) {
+    return byte_scan::CountEach(LineFeed, text.data(), text.data() + text.size())[0];
 }
 
 // Where the parts after the first begin: right after the first line feed
@@ -284,7 +284,7 @@ std::size_t AfterLineFeed(std::u16string_view units, std::size_t count, const st
     std::size_t at = blockStarts[block];
     for (;;) {
         const std::size_t end = std::min(at + Stride, units.size());
-        const std::size_t here = LineFeeds(units, at, end);
+        const std::size_t here = LineFeeds(units.substr(at, end - at));
         if (count <= here) break;
         count -= here;
         at = end;
@@ -328,9 +328,8 @@ bool DecodesTo(std::string_view text, std::u16string_view units, const LeadByteS
     };
     const auto count = [&](std::size_t i) {
         blockStarts[i] = units.size() * i / parts;
-        const std::size_t blockEnd = units.size() * (i + 1) / parts;
-        textFeeds[i] = LineFeeds(text, starts[i], i + 1 < parts ? starts[i + 1] : text.size());
-        blockFeeds[i] = LineFeeds(units, blockStarts[i], blockEnd);
+        textFeeds[i] = LineFeeds(partText(i));
+        blockFeeds[i] = LineFeeds(units.substr(blockStarts[i], units.size() * (i + 1) / parts - blockStarts[i]));
     };
     const auto compare = [&](std::size_t i) {
         PartResult& result = results[i];
@@ -354,18 +353,9 @@ bool DecodesTo(std::string_view text, std::u16string_view units, const LeadByteS
         }
     };
     // Each part by a thread of its own: first the line feeds are counted,
-    // then, once all of them are, the parts compared. The threads are
-    // joined as they go out of scope, after this thread's part; a part
-    // whose thread cannot be started is done here.
-    const auto onThreads = [parts](const auto& work) {
-        std::vector<std::jthread> threads(parts);
-        for (std::size_t i = 1; i < parts; ++i) threads[i] = OnSecondThread([&work, i] { work(i); });
-        work(0);
-        for (std::size_t i = 1; i < parts; ++i)
-            if (!threads[i].joinable()) work(i);
-    };
-    onThreads(count);
-    onThreads(compare);
+    // then, once all of them are, the parts compared.
+    OnThreads<MostParts>(parts, count);
+    OnThreads<MostParts>(parts, compare);
     // In order, as a reading from the start would find them: a part that
     // did not start where the one before it ended leaves the rest to be
     // compared again from there.

@@ -1,6 +1,8 @@
 #pragma once
 // Work handed to a second processor where one can be had.
 
+#include <array>
+#include <cstddef>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -17,6 +19,19 @@ std::jthread OnSecondThread(Work work) {
     } catch (const std::system_error&) {
         return {};
     }
+}
+
+// Does work(i) for each i below count, at most Most: 0 on this thread,
+// each other on a thread of its own (one that cannot be started, here after
+// 0). Returns once all are done; an error of work(0) comes through once the
+// others are.
+template <std::size_t Most, class Work>
+void OnThreads(std::size_t count, const Work& work) {
+    std::array<std::jthread, Most> threads;
+    for (std::size_t i = 1; i < count; ++i) threads[i] = OnSecondThread([&work, i] { work(i); });
+    work(0);
+    for (std::size_t i = 1; i < count; ++i)
+        if (!threads[i].joinable()) work(i);
 }
 
 }  // namespace brhtml
